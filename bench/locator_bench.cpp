@@ -1,0 +1,3 @@
+#include "locator/Locator.h"
+
+#include <benchmark/benchmark.h>

@@ -1,0 +1,114 @@
+// Ordnance Survey National Grid references ("TQ388773") of the location
+// record, and its full easting and northing in metres.
+#include "locator/Locator.h"
+#include "locator/LocatorConstants.h"
+#include "locator/TextScan.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int GridDefaultDigits = 8;
+constexpr int GridShortDigits = 6;
+constexpr int GridMaxDigits = 10;
+constexpr int GridLetterCount = 2;
+// Metres within a 100 km square need five digits.
+constexpr int GridDigitsPerAxis = 5;
+
+bool IsGridDigitCount(int digits)
+{
+  return digits >= 2 && digits <= GridMaxDigits && digits % 2 == 0;
+}
+
+bool Contains(const char* set, char c)
+{
+  return c != '\0' && std::strchr(set, c) != nullptr;
+}
+} // namespace
+
+int CLocator::ParseGridReference()
+{
+  UpperCaseInPlace(Text);
+  const int digitCount = static_cast<int>(Text.size()) - GridLetterCount;
+  if (!IsGridDigitCount(digitCount))
+    return 0;
+  if (!Contains(FirstGridLetters, Text[0]) || !Contains(GridLetterAlphabet, Text[1]))
+    return 0;
+  for (int i = 0; i < digitCount; ++i)
+  {
+    const char c = Text[static_cast<size_t>(GridLetterCount + i)];
+    if (c < '0' || c > '9')
+      return 0;
+  }
+  const int perAxis = digitCount / 2;
+  int scale = 1;
+  for (int i = perAxis; i < GridDigitsPerAxis; ++i)
+    scale *= 10;
+  int easting = 0;
+  int northing = 0;
+  for (int i = 0; i < perAxis; ++i)
+  {
+    easting = easting * 10 + (Text[static_cast<size_t>(GridLetterCount + i)] - '0');
+    northing = northing * 10 + (Text[static_cast<size_t>(GridLetterCount + perAxis + i)] - '0');
+  }
+  const char letters[3] = {Text[0], Text[1], '\0'};
+  GridToLatLon(static_cast<double>(northing) * scale, static_cast<double>(easting) * scale,
+               letters, Latitude, Longitude);
+  return 1;
+}
+
+std::string CLocator::GetGridReferenceText() const
+{
+  return GetGridReferenceTextOfDigits(GridShortDigits);
+}
+
+std::string CLocator::GetGridReferenceTextOfDigits(int digits) const
+{
+  if (digits == 0)
+    digits = GridDefaultDigits;
+  if (!IsGridDigitCount(digits))
+    return InvalidText;
+  int eastingInSquare = 0;
+  int northingInSquare = 0;
+  char letters[3] = {};
+  if (!LatLonToGrid(Latitude, Longitude, eastingInSquare, northingInSquare, letters))
+    return InvalidText;
+  char eastingText[16];
+  char northingText[16];
+  std::snprintf(eastingText, sizeof eastingText, "%05d", eastingInSquare);
+  std::snprintf(northingText, sizeof northingText, "%05d", northingInSquare);
+  std::string text(letters, GridLetterCount);
+  text.append(eastingText, static_cast<size_t>(digits / 2));
+  text.append(northingText, static_cast<size_t>(digits / 2));
+  return text;
+}
+
+int CLocator::GetGridMetres(int& easting, int& northing) const
+{
+  int eastingInSquare = 0;
+  int northingInSquare = 0;
+  char letters[3] = {};
+  if (!LatLonToGrid(Latitude, Longitude, eastingInSquare, northingInSquare, letters))
+    return 0;
+  int squareEasting = 0;
+  int squareNorthing = 0;
+  MetresFromGridLetters(letters, squareEasting, squareNorthing);
+  easting = squareEasting + eastingInSquare;
+  northing = squareNorthing + northingInSquare;
+  return 1;
+}
+
+int CLocator::GetEasting() const
+{
+  int easting = 0;
+  int northing = 0;
+  return GetGridMetres(easting, northing) ? easting : 0;
+}
+
+int CLocator::GetNorthing() const
+{
+  int easting = 0;
+  int northing = 0;
+  return GetGridMetres(easting, northing) ? northing : 0;
+}

@@ -1,0 +1,107 @@
+#include "locator/Locator.h"
+
+#include "locator/LocatorConstants.h"
+
+CLocator::CLocator()
+{
+  InitConstants();
+}
+
+CLocator::CLocator(const CLocator& other)
+    : Text(other.Text), Latitude(other.Latitude), Format(other.Format),
+      Longitude(other.Longitude), Valid(other.Valid)
+{
+  InitConstants();
+}
+
+CLocator::CLocator(const std::string& text) : CLocator(text, LocatorFormatMaidenhead)
+{
+}
+
+CLocator::CLocator(double latitude, double longitude) : Latitude(latitude), Longitude(longitude)
+{
+  InitConstants();
+  Valid = latitude >= -MaxLatitudeDeg && latitude <= MaxLatitudeDeg &&
+          longitude >= -MaxLongitudeDeg && longitude <= MaxLongitudeDeg;
+}
+
+CLocator::CLocator(const std::string& text, int format) : Text(text), Format(format)
+{
+  InitConstants();
+  int accepted = 0;
+  switch (format)
+  {
+  case LocatorFormatMaidenhead: accepted = ParseMaidenhead(); break;
+  case LocatorFormatGridReference: accepted = ParseGridReference(); break;
+  case LocatorFormatDecimal: accepted = ParseDecimal(); break;
+  case LocatorFormatDms: accepted = ParseDms(); break;
+  default: break;
+  }
+  Valid = accepted != 0;
+}
+
+CLocator& CLocator::operator=(const CLocator& other) = default;
+
+CLocator::~CLocator() = default;
+
+bool CLocator::IsValid() const { return Valid; }
+double CLocator::GetLatitude() const { return Latitude; }
+double CLocator::GetLongitude() const { return Longitude; }
+const std::string& CLocator::GetSourceText() const { return Text; }
+int CLocator::GetFormat() const { return Format; }
+
+const CMaidenheadStep& CLocator::GetMaidenheadStep(int level) const
+{
+  if (level < 1)
+    level = 1;
+  if (level > MaidenheadLevels)
+    level = MaidenheadLevels;
+  return MaidenheadSteps[level - 1];
+}
+
+std::string CLocator::GetText(int format)
+{
+  return GetTextAs(format, 0);
+}
+
+std::string CLocator::GetTextAs(int format, int precision)
+{
+  switch (format)
+  {
+  case LocatorFormatMaidenhead: return GetMaidenheadTextOfLength(precision);
+  case LocatorFormatGridReference: return GetGridReferenceTextOfDigits(precision);
+  case LocatorFormatDecimal: return GetDecimalTextOfPlaces(precision);
+  case LocatorFormatDms: return GetDmsText();
+  default: return InvalidText;
+  }
+}
+
+void CLocator::InitConstants()
+{
+  MaidenheadSteps[0] = {MaidenheadFieldLonStepDeg, MaidenheadFieldLatStepDeg};
+  for (int level = 1; level < MaidenheadLevels; ++level)
+  {
+    // Letter levels split 24 ways, digit levels 10 ways; the factor is taken
+    // in extended precision and each step stored as a double.
+    const long double factor = (level % 2 == 1) ? MaidenheadDigitFactor : MaidenheadLetterFactor;
+    MaidenheadSteps[level].LonStep =
+        static_cast<double>(static_cast<long double>(MaidenheadSteps[level - 1].LonStep) * factor);
+    MaidenheadSteps[level].LatStep =
+        static_cast<double>(static_cast<long double>(MaidenheadSteps[level - 1].LatStep) * factor);
+  }
+  DegToRad = DegToRadValue;
+  RadToDeg = RadToDegValue;
+  ScaleFactor = NationalGridScaleFactor;
+  OriginLonDeg = NationalGridOriginLonDeg;
+  OriginLonRad = NationalGridOriginLonRad;
+  OriginLatDeg = NationalGridOriginLatDeg;
+  AiryA = AiryAMetres;
+  AiryB = AiryBMetres;
+  AiryE2 = AiryE2Value;
+  AiryEp2 = AiryEp2Value;
+  AiryN = AiryNValue;
+  OriginMeridianArc = NationalGridOriginMeridianArcMetres;
+  Wgs84A = Wgs84AMetres;
+  Wgs84B = Wgs84BMetres;
+  Wgs84E2 = Wgs84E2Value;
+}

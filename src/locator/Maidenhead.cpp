@@ -1,0 +1,118 @@
+// Maidenhead locator notation of the location record: 2 to 12 characters,
+// read as a point near the middle of the cell, written by truncation.
+#include "locator/Locator.h"
+#include "locator/LocatorConstants.h"
+#include "locator/TextScan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int MaidenheadMaxLength = 12;
+constexpr int MaidenheadDefaultLength = 8;
+constexpr char MaidenheadTemplate[] = "AA00AA00AA00";
+// Padding appended pair by pair to a short locator: a centre-ish digit and letter.
+constexpr char MaidenheadPadding[] = "55LL55LL55";
+
+// Cells per step at each of the six written levels: 18 fields, 10 squares,
+// 24 subsquares, and so on.
+constexpr int MaidenheadCells[] = {18, 10, 24, 10, 24, 10};
+
+bool IsMaidenheadLength(int length)
+{
+  return length >= 2 && length <= MaidenheadMaxLength && length % 2 == 0;
+}
+
+// Highest character allowed at a 0-based position of the 12-character form.
+char MaxCharAt(int position)
+{
+  const int level = position / 2;
+  return static_cast<char>(MaidenheadTemplate[position] + MaidenheadCells[level] - 1);
+}
+} // namespace
+
+int CLocator::ParseMaidenhead()
+{
+  UpperCaseInPlace(Text);
+  const int length = static_cast<int>(Text.size());
+  if (!IsMaidenheadLength(length))
+    return 0;
+  Text += &MaidenheadPadding[length - 2];
+
+  int values[MaidenheadMaxLength];
+  for (int i = 0; i < MaidenheadMaxLength; ++i)
+  {
+    const char c = Text[static_cast<size_t>(i)];
+    if (c < MaidenheadTemplate[i] || c > MaxCharAt(i))
+      return 0;
+    values[i] = c - MaidenheadTemplate[i];
+  }
+
+  // Each partial sum is kept as a double, level by level.
+  auto add = [](double sum, int count, double step) {
+    return static_cast<double>(static_cast<long double>(sum) +
+                               static_cast<long double>(count) * step);
+  };
+  double lon = add(-MaxLongitudeDeg, values[0], MaidenheadSteps[0].LonStep);
+  double lat = add(-MaxLatitudeDeg, values[1], MaidenheadSteps[0].LatStep);
+  for (int level = 1; level < MaidenheadLevels - 1; ++level)
+  {
+    lon = add(lon, values[2 * level], MaidenheadSteps[level].LonStep);
+    lat = add(lat, values[2 * level + 1], MaidenheadSteps[level].LatStep);
+  }
+  const CMaidenheadStep& centring = MaidenheadSteps[MaidenheadLevels - 1];
+  Longitude = static_cast<double>(lon + 0.5L * centring.LonStep);
+  Latitude = static_cast<double>(lat + 0.5L * centring.LatStep);
+  return 1;
+}
+
+std::string CLocator::GetMaidenheadText()
+{
+  return GetMaidenheadTextOfLength(MaidenheadDefaultLength);
+}
+
+std::string CLocator::GetMaidenheadTextOfLength(int length)
+{
+  if (length == 0)
+    length = MaidenheadDefaultLength;
+  if (!IsMaidenheadLength(length))
+  {
+    Text = InvalidLengthText;
+    return Text;
+  }
+
+  double x = Longitude + MaxLongitudeDeg;
+  double y = Latitude + MaxLatitudeDeg;
+  char cells[MaidenheadMaxLength + 1];
+  std::copy(std::begin(MaidenheadTemplate), std::end(MaidenheadTemplate), cells);
+  // Converting a non-finite or huge quotient to int is undefined; such a
+  // position has no locator.
+  constexpr long double IndexLimit = static_cast<long double>(std::numeric_limits<int>::max());
+  for (int level = 0; level < MaidenheadLevels - 1; ++level)
+  {
+    const CMaidenheadStep& step = MaidenheadSteps[level];
+    const long double qx = static_cast<long double>(x) / step.LonStep;
+    const long double qy = static_cast<long double>(y) / step.LatStep;
+    if (!(std::fabs(qx) < IndexLimit) || !(std::fabs(qy) < IndexLimit))
+    {
+      Text = InvalidText;
+      return Text;
+    }
+    int i = static_cast<int>(qx);
+    int j = static_cast<int>(qy);
+    // The north and east edges (latitude 90, longitude 180) belong to the
+    // last cell, so that every valid position has a locator that reads back.
+    if (i == MaidenheadCells[level])
+      i = MaidenheadCells[level] - 1;
+    if (j == MaidenheadCells[level])
+      j = MaidenheadCells[level] - 1;
+    cells[2 * level] = static_cast<char>(cells[2 * level] + static_cast<unsigned char>(i));
+    cells[2 * level + 1] = static_cast<char>(cells[2 * level + 1] + static_cast<unsigned char>(j));
+    x = static_cast<double>(static_cast<long double>(x) - static_cast<long double>(i) * step.LonStep);
+    y = static_cast<double>(static_cast<long double>(y) - static_cast<long double>(j) * step.LatStep);
+  }
+  Text.assign(cells, static_cast<size_t>(length));
+  return Text;
+}

@@ -1,0 +1,177 @@
+// National Grid Transverse Mercator projection (OSGB36, Airy 1830) and the
+// 100 km square letters. Degrees WGS84 outside, metres on the grid.
+#include "locator/Locator.h"
+#include "locator/LocatorConstants.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+struct CSquareOffset
+{
+  char Letter;
+  int Easting;  // metres from the false origin
+  int Northing; // metres from the false origin
+};
+
+// The 500 km squares that hold grid coordinates.
+constexpr CSquareOffset MajorSquares[] = {
+    {'S', 0, 0},
+    {'T', GridMajorSquareMetres, 0},
+    {'N', 0, GridMajorSquareMetres},
+    {'O', GridMajorSquareMetres, GridMajorSquareMetres},
+    {'H', 0, 2 * GridMajorSquareMetres},
+    {'J', GridMajorSquareMetres, 2 * GridMajorSquareMetres},
+};
+
+// Coefficients of the meridional arc series in e^2.
+struct CArcSeries
+{
+  double A0, A2, A4, A6;
+};
+
+CArcSeries ArcSeries(double e2)
+{
+  const double e4 = e2 * e2;
+  const double e6 = e4 * e2;
+  return {1.0 - e2 / 4.0 - 3.0 * e4 / 64.0 - 5.0 * e6 / 256.0,
+          3.0 * e2 / 8.0 + 3.0 * e4 / 32.0 + 45.0 * e6 / 1024.0,
+          15.0 * e4 / 256.0 + 45.0 * e6 / 1024.0, 35.0 * e6 / 3072.0};
+}
+} // namespace
+
+int CLocator::LatLonToGrid(double latitude, double longitude, int& eastingInSquare,
+                           int& northingInSquare, char letters[3]) const
+{
+  // Written so that a NaN fails too.
+  if (!(latitude >= NationalGridMinLatDeg && latitude <= NationalGridMaxLatDeg &&
+        longitude >= NationalGridMinLonDeg && longitude <= NationalGridMaxLonDeg))
+    return 0;
+  Wgs84ToOsgb36InPlace(latitude, longitude);
+
+  const double a = AiryA;
+  const double e2 = AiryE2;
+  const double ep2 = AiryEp2;
+  const double f0 = ScaleFactor;
+  const double phi = latitude * DegToRad;
+  const double lambda = longitude * DegToRad;
+  const double sinPhi = std::sin(phi);
+  const double cosPhi = std::cos(phi);
+  const double tanPhi = std::tan(phi);
+  const double nu = a / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+  const double t = tanPhi * tanPhi;
+  const double k = ep2 * cosPhi * cosPhi;
+  const double aa = cosPhi * (lambda - OriginLonRad);
+  const CArcSeries arc = ArcSeries(e2);
+  const double m = a * (arc.A0 * phi - arc.A2 * std::sin(2.0 * phi) + arc.A4 * std::sin(4.0 * phi) -
+                        arc.A6 * std::sin(6.0 * phi));
+
+  const double a2 = aa * aa;
+  const double a3 = a2 * aa;
+  const double a4 = a3 * aa;
+  const double a5 = a4 * aa;
+  const double a6 = a5 * aa;
+  const double easting =
+      f0 * nu * (aa + (1.0 - t + k) * a3 / 6.0 + (5.0 - 18.0 * t + t * t + 72.0 * k - 58.0 * ep2) * a5 / 120.0) +
+      NationalGridFalseEastingMetres;
+  const double northing =
+      f0 * (m - OriginMeridianArc +
+            nu * tanPhi *
+                (a2 / 2.0 + (5.0 - t + 9.0 * k + 4.0 * k * k) * a4 / 24.0 +
+                 (61.0 - 58.0 * t + t * t + 600.0 * k - 330.0 * ep2) * a6 / 720.0)) +
+      NationalGridFalseNorthingMetres;
+
+  if (!(easting >= 0.0 && easting <= NationalGridMaxEastingMetres && northing >= 0.0 &&
+        northing <= NationalGridMaxNorthingMetres))
+    return 0;
+  GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
+  return 1;
+}
+
+void CLocator::GridToLatLon(double northingInSquare, double eastingInSquare,
+                            const char letters[3], double& latitude, double& longitude) const
+{
+  int squareEasting = 0;
+  int squareNorthing = 0;
+  MetresFromGridLetters(letters, squareEasting, squareNorthing);
+  const double x = eastingInSquare - NationalGridFalseEastingMetres + squareEasting;
+  const double y = northingInSquare - NationalGridFalseNorthingMetres + squareNorthing;
+
+  const double a = AiryA;
+  const double e2 = AiryE2;
+  const double ep2 = AiryEp2;
+  const double e1 = AiryN;
+  const double f0 = ScaleFactor;
+  const CArcSeries arc = ArcSeries(e2);
+  const double m = y / f0 + OriginMeridianArc;
+  const double mu = m / (a * arc.A0);
+  const double e1p2 = e1 * e1;
+  const double e1p3 = e1p2 * e1;
+  const double e1p4 = e1p3 * e1;
+  const double phi1 = mu + (3.0 * e1 / 2.0 - 27.0 * e1p3 / 32.0) * std::sin(2.0 * mu) +
+                      (21.0 * e1p2 / 16.0 - 55.0 * e1p4 / 32.0) * std::sin(4.0 * mu) +
+                      (151.0 * e1p3 / 96.0) * std::sin(6.0 * mu);
+
+  const double sinPhi1 = std::sin(phi1);
+  const double cosPhi1 = std::cos(phi1);
+  const double tanPhi1 = std::tan(phi1);
+  const double nu1 = a / std::sqrt(1.0 - e2 * sinPhi1 * sinPhi1);
+  const double t1 = tanPhi1 * tanPhi1;
+  const double k1 = ep2 * cosPhi1 * cosPhi1;
+  const double rho1 = a * (1.0 - e2) / std::pow(1.0 - e2 * sinPhi1 * sinPhi1, 1.5);
+  const double d = x / (nu1 * f0);
+  const double d2 = d * d;
+  const double d3 = d2 * d;
+  const double d4 = d3 * d;
+  const double d5 = d4 * d;
+  const double d6 = d5 * d;
+
+  const double phi =
+      phi1 - (nu1 * tanPhi1 / rho1) *
+                 (d2 / 2.0 - (5.0 + 3.0 * t1 + 10.0 * k1 - 4.0 * k1 * k1 - 9.0 * ep2) * d4 / 24.0 +
+                  (61.0 + 90.0 * t1 + 298.0 * k1 + 45.0 * t1 * t1 - 252.0 * ep2 - 3.0 * k1 * k1) * d6 / 720.0);
+  const double lambda =
+      (d - (1.0 + 2.0 * t1 + k1) * d3 / 6.0 +
+       (5.0 - 2.0 * k1 + 28.0 * t1 - 3.0 * k1 * k1 + 8.0 * ep2 + 24.0 * t1 * t1) * d5 / 120.0) /
+      cosPhi1;
+
+  latitude = phi * RadToDeg;
+  longitude = lambda * RadToDeg + OriginLonDeg;
+  Osgb36ToWgs84InPlace(latitude, longitude);
+}
+
+void CLocator::GridLettersFromMetres(double easting, double northing, char letters[3],
+                                     int& eastingInSquare, int& northingInSquare) const
+{
+  // Callers pass 0..700000 and 0..1300000 m, so the truncation rounds half up.
+  const int e = static_cast<int>(easting + 0.5);
+  const int n = static_cast<int>(northing + 0.5);
+  letters[0] = GridSquareLetters[GridFalseOriginSquareIndex + e / GridMajorSquareMetres +
+                                 GridSquaresPerSide * (n / GridMajorSquareMetres)];
+  letters[1] = GridSquareLetters[(e % GridMajorSquareMetres) / GridMinorSquareMetres +
+                                 GridSquaresPerSide * ((n % GridMajorSquareMetres) / GridMinorSquareMetres)];
+  letters[2] = '\0';
+  eastingInSquare = e % GridMinorSquareMetres;
+  northingInSquare = n % GridMinorSquareMetres;
+}
+
+void CLocator::MetresFromGridLetters(const char letters[3], int& squareEasting,
+                                     int& squareNorthing) const
+{
+  squareEasting = 0;
+  squareNorthing = 0;
+  for (const CSquareOffset& square : MajorSquares)
+    if (square.Letter == letters[0])
+    {
+      squareEasting = square.Easting;
+      squareNorthing = square.Northing;
+    }
+  const char* found = std::strchr(GridSquareLetters, letters[1]);
+  if (found != nullptr && letters[1] != '\0')
+  {
+    const int index = static_cast<int>(found - GridSquareLetters);
+    squareEasting += (index % GridSquaresPerSide) * GridMinorSquareMetres;
+    squareNorthing += (index / GridSquaresPerSide) * GridMinorSquareMetres;
+  }
+}

@@ -1,0 +1,48 @@
+// CTextScan: reads numbers and letters from a text the way the C library's
+// formatted input does ("%lf", "%f", "%d", " %c"), always with "." as the
+// decimal point and never through the process locale. Each Read returns false
+// when the item cannot be read; the scan position is then unspecified, as in
+// the C library, and the caller stops reading.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class CTextScan
+{
+public:
+  explicit CTextScan(std::string_view text) : Text(text) {}
+
+  void SkipSpace();
+  bool AtEnd() const { return Pos >= Text.size(); }
+  std::string_view Rest() const { return Text.substr(Pos); }
+
+  // "%lf": sign, digits, optional "." and fraction, optional exponent; an
+  // "E" right after the number is used up even without exponent digits.
+  // Also "INF", "INFINITY", "NAN" and hexadecimal forms, as the C library.
+  bool ReadDouble(double& value);
+  // "%f": the same number held in single precision.
+  bool ReadFloat(float& value);
+  // "%d": sign and digits; values beyond the int range saturate.
+  bool ReadInt(int& value);
+  // " %c": the next character that is not white space.
+  bool ReadChar(char& c);
+  // Sign, digits and an optional "." with fraction, no exponent: a whole
+  // number that may carry a fraction. Reports whether a "." was present and
+  // whether a minus sign was written (so "-0.5" and "-0" are seen as negative).
+  bool ReadWholeOrFraction(double& value, bool& hasFraction, bool& negative);
+
+private:
+  // Finds the extent of a "%lf" number from Pos; false when none starts here.
+  bool NumberToken(size_t& begin, size_t& end, bool& special) const;
+
+  std::string_view Text;
+  size_t Pos = 0;
+};
+
+// True for the characters the C library counts as white space in the
+// classic locale: blank, tab, line feed, vertical tab, form feed, return.
+bool IsScanSpace(char c);
+
+// Upper-cases the ASCII letters of a text in place; other bytes stay as they are.
+void UpperCaseInPlace(std::string& text);

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds Vorlane and starts it on the sample data in data/.
+set -eu
+cd "$(dirname "$0")/.."
+
+./tools/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)"
+
+cd data
+if [ -x ../build/src/app/vorlane ]; then
+  exec ../build/src/app/vorlane "$@"
+fi
+exec ../build/src/cli/vorlane-demo "$@"
