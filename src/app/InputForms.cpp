@@ -1,0 +1,207 @@
+#include "app/InputForms.h"
+
+#include "locator/TextScan.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <locale.h>
+#include <stdlib.h>
+
+namespace
+{
+constexpr double NotSupplied = std::numeric_limits<double>::quiet_NaN();
+constexpr long double MinutesPerDegree = 60.0L;
+constexpr long double SecondsPerDegree = 3600.0L;
+// Digits beyond this many already put a value past the int range.
+constexpr std::int64_t IntOverflowGuard = std::int64_t{1} << 40;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSouth(char c) { return c == 'S' || c == 's'; }
+bool IsWest(char c) { return c == 'W' || c == 'w'; }
+
+// Where a libstdc++ num_get stops reading a floating-point number: optional
+// sign, digits with at most one ".", then (only after a digit) one "e"/"E"
+// with an optional sign and digits. A "." after the exponent ends it.
+std::size_t FloatTokenEnd(std::string_view text, std::size_t pos)
+{
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+    ++pos;
+  bool mantissa = false;
+  bool point = false;
+  bool exponent = false;
+  while (pos < text.size())
+  {
+    const char c = text[pos];
+    if (IsDigit(c))
+      mantissa = true;
+    else if (c == '.' && !point && !exponent)
+      point = true;
+    else if ((c == 'e' || c == 'E') && !exponent && mantissa)
+    {
+      exponent = true;
+      if (pos + 1 < text.size() && (text[pos + 1] == '+' || text[pos + 1] == '-'))
+        ++pos;
+    }
+    else
+      break;
+    ++pos;
+  }
+  return pos;
+}
+
+// The stream converts the collected characters with strtod in the C locale and
+// fails unless all of them are used; an infinite result also fails.
+bool ConvertFloatToken(std::string_view token, double& value)
+{
+  std::string_view digits = token;
+  if (!digits.empty() && digits.front() == '+')
+    digits.remove_prefix(1); // from_chars takes no plus sign
+  double result = 0.0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
+  if (error == std::errc{})
+  {
+    if (end != digits.data() + digits.size())
+      return false;
+    value = result;
+    return true;
+  }
+  if (error != std::errc::result_out_of_range)
+    return false;
+  // Overflow and gradual underflow are rare: let the C library say what they are.
+  static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  const std::string copy(token);
+  char* stop = nullptr;
+  result = strtod_l(copy.c_str(), &stop, classic);
+  if (stop != copy.c_str() + copy.size() || std::isinf(result))
+    return false;
+  value = result;
+  return true;
+}
+
+// Degrees, minutes and seconds already read (NaN where missing) to one angle.
+double DmsAngle(double degrees, bool negative, double minutes, double seconds)
+{
+  const long double magnitude = static_cast<long double>(std::fabs(degrees)) +
+                                static_cast<long double>(minutes) * (1.0L / MinutesPerDegree) +
+                                static_cast<long double>(seconds) * (1.0L / SecondsPerDegree);
+  const double angle = static_cast<double>(magnitude);
+  return negative ? -angle : angle;
+}
+} // namespace
+
+bool CStreamExtract::SkipToItem()
+{
+  if (Fail)
+    return false;
+  while (Pos < Text.size() && IsScanSpace(Text[Pos]))
+    ++Pos;
+  if (Pos >= Text.size())
+    Fail = true;
+  return !Fail;
+}
+
+bool CStreamExtract::ExtractDouble(double& value)
+{
+  if (!SkipToItem())
+    return false;
+  const std::size_t end = FloatTokenEnd(Text, Pos);
+  const std::string_view token = Text.substr(Pos, end - Pos);
+  Pos = end;
+  if (!ConvertFloatToken(token, value))
+    Fail = true;
+  return !Fail;
+}
+
+bool CStreamExtract::ExtractInt(int& value, bool& negative)
+{
+  if (!SkipToItem())
+    return false;
+  negative = false;
+  if (Text[Pos] == '+' || Text[Pos] == '-')
+  {
+    negative = Text[Pos] == '-';
+    ++Pos;
+  }
+  std::int64_t magnitude = 0;
+  bool digits = false;
+  while (Pos < Text.size() && IsDigit(Text[Pos]))
+  {
+    digits = true;
+    if (magnitude < IntOverflowGuard)
+      magnitude = magnitude * 10 + (Text[Pos] - '0');
+    ++Pos;
+  }
+  const std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (!digits || signedValue < INT_MIN || signedValue > INT_MAX)
+  {
+    Fail = true;
+    return false;
+  }
+  value = static_cast<int>(signedValue);
+  return true;
+}
+
+bool CStreamExtract::ExtractChar(char& c)
+{
+  if (!SkipToItem())
+    return false;
+  c = Text[Pos++];
+  return true;
+}
+
+void ReadDecimalForm(const std::string& text, double& latitude, double& longitude)
+{
+  CStreamExtract in(text);
+  latitude = NotSupplied;
+  longitude = NotSupplied;
+  char latLetter = '\0';
+  char lonLetter = '\0';
+  in.ExtractDouble(latitude) && in.ExtractChar(latLetter) && in.ExtractDouble(longitude) &&
+      in.ExtractChar(lonLetter);
+  if (IsSouth(latLetter))
+    latitude = -latitude;
+  if (IsWest(lonLetter))
+    longitude = -longitude;
+}
+
+namespace
+{
+// One "d m s" group and its letter; what cannot be read stays NaN.
+double ReadDmsAngle(CStreamExtract& in, char& letter)
+{
+  int degrees = 0;
+  int minutes = 0;
+  bool negative = false;
+  bool ignored = false;
+  double degreesValue = NotSupplied;
+  double minutesValue = NotSupplied;
+  double seconds = NotSupplied;
+  if (in.ExtractInt(degrees, negative))
+  {
+    degreesValue = degrees;
+    if (in.ExtractInt(minutes, ignored))
+    {
+      minutesValue = minutes;
+      if (in.ExtractDouble(seconds))
+        in.ExtractChar(letter);
+    }
+  }
+  return DmsAngle(degreesValue, negative, minutesValue, seconds);
+}
+} // namespace
+
+void ReadDmsForm(const std::string& text, double& latitude, double& longitude)
+{
+  CStreamExtract in(text);
+  char latLetter = '\0';
+  char lonLetter = '\0';
+  latitude = ReadDmsAngle(in, latLetter);
+  longitude = ReadDmsAngle(in, lonLetter);
+  if (IsSouth(latLetter))
+    latitude = -latitude;
+  if (IsWest(lonLetter))
+    longitude = -longitude;
+}
