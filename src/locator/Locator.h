@@ -82,6 +82,10 @@ public:
   // notation code; -1 for a record built from numbers.
   virtual const std::string& GetSourceText() const;
   virtual int GetFormat() const;
+  // The Transverse Mercator projection alone: OSGB36 degrees to unrounded
+  // grid metres, with no datum shift and no window test.
+  virtual void Osgb36ToGridMetres(double latitude, double longitude, double& easting,
+                                  double& northing) const;
   virtual const CMaidenheadStep& GetMaidenheadStep(int level) const; // level 1..7
 
 private:

@@ -49,7 +49,19 @@ int CLocator::LatLonToGrid(double latitude, double longitude, int& eastingInSqua
         longitude >= NationalGridMinLonDeg && longitude <= NationalGridMaxLonDeg))
     return 0;
   Wgs84ToOsgb36InPlace(latitude, longitude);
+  double easting = 0.0;
+  double northing = 0.0;
+  Osgb36ToGridMetres(latitude, longitude, easting, northing);
+  if (!(easting >= 0.0 && easting <= NationalGridMaxEastingMetres && northing >= 0.0 &&
+        northing <= NationalGridMaxNorthingMetres))
+    return 0;
+  GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
+  return 1;
+}
 
+void CLocator::Osgb36ToGridMetres(double latitude, double longitude, double& easting,
+                                  double& northing) const
+{
   const double a = AiryA;
   const double e2 = AiryE2;
   const double ep2 = AiryEp2;
@@ -72,21 +84,15 @@ int CLocator::LatLonToGrid(double latitude, double longitude, int& eastingInSqua
   const double a4 = a3 * aa;
   const double a5 = a4 * aa;
   const double a6 = a5 * aa;
-  const double easting =
+  easting =
       f0 * nu * (aa + (1.0 - t + k) * a3 / 6.0 + (5.0 - 18.0 * t + t * t + 72.0 * k - 58.0 * ep2) * a5 / 120.0) +
       NationalGridFalseEastingMetres;
-  const double northing =
+  northing =
       f0 * (m - OriginMeridianArc +
             nu * tanPhi *
                 (a2 / 2.0 + (5.0 - t + 9.0 * k + 4.0 * k * k) * a4 / 24.0 +
                  (61.0 - 58.0 * t + t * t + 600.0 * k - 330.0 * ep2) * a6 / 720.0)) +
       NationalGridFalseNorthingMetres;
-
-  if (!(easting >= 0.0 && easting <= NationalGridMaxEastingMetres && northing >= 0.0 &&
-        northing <= NationalGridMaxNorthingMetres))
-    return 0;
-  GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
-  return 1;
 }
 
 void CLocator::GridToLatLon(double northingInSquare, double eastingInSquare,

@@ -1,0 +1,108 @@
+#include "locator/Locator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+double Angle(long double degrees, long double minutes, long double seconds)
+{
+  return static_cast<double>(degrees + minutes * (1.0L / 60) + seconds * (1.0L / 3600));
+}
+
+struct CReadCase
+{
+  const char* Text;
+  bool Valid;
+  double Latitude;
+  double Longitude;
+  const char* Why;
+};
+
+const CReadCase ReadCases[] = {
+    {"51 28 40 N 0 5 30 W", true, Angle(51, 28, 40), -Angle(0, 5, 30), ""},
+    {"51 28 40 n 0 5 30 w", true, Angle(51, 28, 40), -Angle(0, 5, 30), "lower case"},
+    {"51 28 N 1 2 3.5 E", true, Angle(51, 28, 0), Angle(1, 2, 3.5), "each part counts its own items"},
+    {"51 28 40 N 1 E", true, Angle(51, 28, 40), 1.0, ""},
+    {"51 28 40 N 0 5 30E", true, Angle(51, 28, 40), Angle(0, 5, 30), "E ends the seconds and is the letter"},
+    {"100 0 0 N 200 0 0 E", true, 100, 200, "no range test here"},
+    {"0 0 0.1 N 0 0 0 E", true, Angle(0, 0, 0.1f), 0, "seconds are single precision"},
+    {"33 52 S 151 12 E", true, -Angle(33, 52, 0), Angle(151, 12, 0), ""},
+    // A minus sign on the degrees turns the whole angle; the letter still flips it.
+    {"-1 30 0 N 0 0 0 E", true, -1.5, 0, ""},
+    {"-0 30 0 N 0 0 0 E", true, -0.5, 0, "minus zero degrees still counts"},
+    {"-1 30 0 S 2 15 0 W", true, 1.5, -2.25, ""},
+    // The last number given for a part keeps its fraction.
+    {"51.5 N 0 W", true, 51.5, -0.0, ""},
+    {"51 30.5 N 0 W", true, Angle(51, 30.5, 0), -0.0, ""},
+    {"51 30 15.5 N 1.25 W", true, Angle(51, 30, 15.5f), -1.25, ""},
+    // A fraction on a number that is not the last of its part is rejected.
+    {"51.5 30 0 N 0 W", false, 0, 0, ""},
+    {"51 30.5 10 N 0 W", false, 0, 0, ""},
+    {"51 0 0 N 1.5 30 E", false, 0, 0, "in the longitude part"},
+    {"51 28 40", false, 0, 0, "no letters"},
+    {"51 28 40 N", false, 0, 0, "no longitude letter"},
+    {"51 28 40 E", false, 0, 0, "no latitude letter"},
+    {"", false, 0, 0, ""},
+};
+
+TEST(Dms, ReadsTheTableOfCases)
+{
+  for (const CReadCase& c : ReadCases)
+  {
+    CLocator location(c.Text, LocatorFormatDms);
+    EXPECT_EQ(location.IsValid(), c.Valid) << c.Text << " " << c.Why;
+    EXPECT_EQ(location.GetLatitude(), c.Latitude) << c.Text << " " << c.Why;
+    EXPECT_EQ(location.GetLongitude(), c.Longitude) << c.Text << " " << c.Why;
+  }
+}
+
+TEST(Dms, WritesFixedLayout)
+{
+  const double hundredthOfSecond = 0.01 / 3600;
+  struct
+  {
+    double Latitude;
+    double Longitude;
+    const char* Expected;
+    const char* Why;
+  } cases[] = {
+      {1.5, -0.25, "1 30 0.0 N   0 15 0.0 W", ""},
+      {0, 0, "0 0 0.0 N   0 0 0.0 E", ""},
+      {Angle(51, 28, 40), -Angle(0, 5, 30), "51 28 40.0 N   0 5 30.0 W", ""},
+      {-Angle(33, 52, 4.44), Angle(151, 12, 30.07), "33 52 4.4 S   151 12 30.1 E", ""},
+      // Seconds that round to 60.0 carry into the minutes and the degrees.
+      {51 - hundredthOfSecond, 0, "51 0 0.0 N   0 0 0.0 E", ""},
+      {Angle(10, 20, 59.97), -Angle(179, 59, 59.99), "10 21 0.0 N   180 0 0.0 W", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CLocator(c.Latitude, c.Longitude).GetDmsText(), c.Expected) << c.Why;
+}
+
+TEST(Dms, WrittenTextReadsBackWithinTheRounding)
+{
+  const double halfTenthOfSecond = 0.05 / 3600;
+  for (double lat = -89.97; lat < 90; lat += 7.3217)
+    for (double lon = -179.9; lon < 180; lon += 11.0931)
+    {
+      const std::string text = CLocator(lat, lon).GetDmsText();
+      CLocator back(text, LocatorFormatDms);
+      ASSERT_TRUE(back.IsValid()) << text;
+      EXPECT_NEAR(back.GetLatitude(), lat, halfTenthOfSecond * 1.01) << text;
+      EXPECT_NEAR(back.GetLongitude(), lon, halfTenthOfSecond * 1.01) << text;
+    }
+}
+
+TEST(Dms, NonFinitePositionsHaveNoText)
+{
+  EXPECT_EQ(CLocator(std::nan(""), 0).GetDmsText(), "Invalid");
+  EXPECT_EQ(CLocator(0, -std::numeric_limits<double>::infinity()).GetDmsText(), "Invalid");
+  // An overflowing seconds field reads as infinity; it must not crash a writer.
+  CLocator huge("0 0 1E39 N 0 0 0 E", LocatorFormatDms);
+  EXPECT_TRUE(std::isinf(huge.GetLatitude()));
+  for (int format = 0; format < 4; ++format)
+    EXPECT_EQ(huge.GetText(format), "Invalid") << format;
+}
+} // namespace

@@ -1,0 +1,119 @@
+#include "locator/Locator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(Locator, DefaultRecordIsInvalidAtTheOrigin)
+{
+  CLocator location;
+  EXPECT_FALSE(location.IsValid());
+  EXPECT_EQ(location.GetLatitude(), 0.0);
+  EXPECT_EQ(location.GetLongitude(), 0.0);
+  EXPECT_EQ(location.GetSourceText(), "");
+  EXPECT_EQ(location.GetFormat(), LocatorFormatNone);
+}
+
+TEST(Locator, NumbersAreValidOnlyWithinTheInclusiveRanges)
+{
+  struct
+  {
+    double Latitude;
+    double Longitude;
+    bool Valid;
+  } cases[] = {
+      {90, 180, true},   {-90, -180, true}, {51.5, -0.12, true},
+      {90.5, 0, false},  {0, -181, false},  {NaN, 0, false},
+      {0, NaN, false},   {std::numeric_limits<double>::infinity(), 0, false},
+  };
+  for (const auto& c : cases)
+  {
+    CLocator location(c.Latitude, c.Longitude);
+    EXPECT_EQ(location.IsValid(), c.Valid) << c.Latitude << " " << c.Longitude;
+    EXPECT_EQ(location.GetFormat(), LocatorFormatNone);
+    if (!std::isnan(c.Latitude))
+    {
+      EXPECT_EQ(location.GetLatitude(), c.Latitude) << "out-of-range values are kept";
+    }
+  }
+}
+
+TEST(Locator, UnknownNotationStaysInvalidWithItsTextUntouched)
+{
+  for (int format : {4, -1, 99})
+  {
+    CLocator location("io91wm", format);
+    EXPECT_FALSE(location.IsValid());
+    EXPECT_EQ(location.GetLatitude(), 0.0);
+    EXPECT_EQ(location.GetLongitude(), 0.0);
+    EXPECT_EQ(location.GetSourceText(), "io91wm");
+    EXPECT_EQ(location.GetFormat(), format);
+  }
+}
+
+TEST(Locator, TextAloneIsReadAsMaidenhead)
+{
+  CLocator alone("io91wm");
+  CLocator explicitFormat("io91wm", LocatorFormatMaidenhead);
+  EXPECT_TRUE(alone.IsValid());
+  EXPECT_EQ(alone.GetLatitude(), explicitFormat.GetLatitude());
+  EXPECT_EQ(alone.GetLongitude(), explicitFormat.GetLongitude());
+  EXPECT_EQ(alone.GetFormat(), LocatorFormatMaidenhead);
+  EXPECT_FALSE(CLocator("Dummy").IsValid());
+}
+
+TEST(Locator, WritersDispatchByNotation)
+{
+  CLocator location(51.5, 0.0);
+  EXPECT_EQ(location.GetTextAs(5, 3), "Invalid");
+  EXPECT_EQ(location.GetTextAs(-1, 0), "Invalid");
+  EXPECT_EQ(location.GetText(LocatorFormatGridReference), "TQ38927979");
+  EXPECT_EQ(location.GetGridReferenceText(), "TQ389797");
+  EXPECT_EQ(location.GetText(LocatorFormatDecimal), "51.5000000 N   0.0000000 E");
+  EXPECT_EQ(location.GetTextAs(LocatorFormatDecimal, 2), "51.50 N   0.00 E");
+  EXPECT_EQ(location.GetText(LocatorFormatDms), "51 30 0.0 N   0 0 0.0 E");
+  EXPECT_EQ(location.GetTextAs(LocatorFormatDms, 9), location.GetDmsText());
+  EXPECT_EQ(location.GetText(LocatorFormatMaidenhead), "JO01AM00");
+  EXPECT_EQ(location.GetSourceText(), "JO01AM00") << "the locator writer keeps what it wrote";
+}
+
+TEST(Locator, CopiesAndAssignmentsCarryEveryField)
+{
+  CLocator source("tq388773", LocatorFormatGridReference);
+  CLocator copy(source);
+  CLocator assigned;
+  assigned = source;
+  for (const CLocator* c : {&copy, &assigned})
+  {
+    EXPECT_EQ(c->IsValid(), source.IsValid());
+    EXPECT_EQ(c->GetLatitude(), source.GetLatitude());
+    EXPECT_EQ(c->GetLongitude(), source.GetLongitude());
+    EXPECT_EQ(c->GetSourceText(), "TQ388773");
+    EXPECT_EQ(c->GetFormat(), LocatorFormatGridReference);
+    for (int level = 1; level <= MaidenheadLevels; ++level)
+      EXPECT_EQ(c->GetMaidenheadStep(level).LonStep, source.GetMaidenheadStep(level).LonStep);
+  }
+}
+
+TEST(Locator, MaidenheadStepsAreDerivedLevelByLevel)
+{
+  CLocator location;
+  const double expected[][2] = {{20.0, 10.0},
+                                {2.0, 1.0},
+                                {1.0 / 12, 1.0 / 24},
+                                {1.0 / 120, 1.0 / 240},
+                                {1.0 / 2880, 1.0 / 5760},
+                                {1.0 / 28800, 1.0 / 57600},
+                                {1.0 / 691200, 1.0 / 1382400}};
+  for (int level = 1; level <= MaidenheadLevels; ++level)
+  {
+    EXPECT_DOUBLE_EQ(location.GetMaidenheadStep(level).LonStep, expected[level - 1][0]);
+    EXPECT_DOUBLE_EQ(location.GetMaidenheadStep(level).LatStep, expected[level - 1][1]);
+  }
+}
+} // namespace

@@ -1,0 +1,165 @@
+#include "locator/Locator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The Ordnance Survey's published worked example of the projection:
+// OSGB36 52°39'27.2531" N, 1°43'4.5177" E is E 651409.903 m, N 313177.270 m.
+TEST(NationalGrid, ProjectionReproducesTheOrdnanceSurveyExample)
+{
+  CLocator location;
+  const double latitude = 52 + 39 / 60.0 + 27.2531 / 3600;
+  const double longitude = 1 + 43 / 60.0 + 4.5177 / 3600;
+  double easting = 0, northing = 0;
+  location.Osgb36ToGridMetres(latitude, longitude, easting, northing);
+  EXPECT_NEAR(easting, 651409.903, 0.003);
+  EXPECT_NEAR(northing, 313177.270, 0.003);
+}
+
+// WGS84 points through PROJ with the same Helmert parameters and projection:
+//   cs2cs -f "%.4f" +proj=longlat +datum=WGS84 +to +proj=tmerc +lat_0=49 +lon_0=-2
+//     +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy
+//     +towgs84=446.448,-125.157,542.06,0.1502,0.247,0.8421,-20.4894 +units=m +no_defs
+struct CProjPoint
+{
+  double Latitude;
+  double Longitude;
+  double Easting;
+  double Northing;
+  const char* Place;
+};
+
+const CProjPoint ProjPoints[] = {
+    {51.4778, -0.0014, 538890.1047, 177320.4956, "Greenwich"},
+    {56.7969, -5.0036, 216671.8492, 771287.3330, "Ben Nevis"},
+    {50.0657, -5.7132, 134369.6108, 25005.0511, "Land's End"},
+    {60.1546, -1.1494, 447323.7285, 1141427.8941, "Lerwick"},
+    {52.6286, 1.2974, 623255.2723, 308531.7983, "Norwich"},
+    {52.0, -2.0, 400096.8323, 233506.4741, "on the central meridian"},
+    {60.85, -0.885, 460690.1934, 1219091.9884, "Muckle Flugga"},
+};
+
+TEST(NationalGrid, AgreesWithProjWithinAMetre)
+{
+  for (const CProjPoint& p : ProjPoints)
+  {
+    CLocator location(p.Latitude, p.Longitude);
+    int easting = 0, northing = 0;
+    ASSERT_EQ(location.GetGridMetres(easting, northing), 1) << p.Place;
+    EXPECT_NEAR(easting, p.Easting, 1.0) << p.Place;
+    EXPECT_NEAR(northing, p.Northing, 1.0) << p.Place;
+  }
+}
+
+TEST(NationalGrid, InputAndOutputWindows)
+{
+  struct
+  {
+    double Latitude;
+    double Longitude;
+    bool OnGrid;
+    const char* Why;
+  } cases[] = {
+      {45.0, 0.0, false, "inside the input window but south of the false origin"},
+      {65.0, 5.0, false, "easting beyond 700 km"},
+      {44.9, 0.0, false, "input window"},
+      {50.0, 5.1, false, "input window"},
+      {std::nan(""), -2.0, false, "not a number"},
+      {52.0, std::nan(""), false, "not a number"},
+      {52.0, -2.0, true, ""},
+  };
+  CLocator location;
+  for (const auto& c : cases)
+  {
+    int e = -1, n = -1;
+    char letters[3] = {'x', 'x', 'x'};
+    EXPECT_EQ(location.LatLonToGrid(c.Latitude, c.Longitude, e, n, letters), c.OnGrid ? 1 : 0)
+        << c.Latitude << " " << c.Longitude << " " << c.Why;
+    if (!c.OnGrid)
+    {
+      EXPECT_EQ(letters[0], 'x') << "nothing is filled on failure";
+    }
+  }
+}
+
+TEST(NationalGrid, SquareLettersFromMetres)
+{
+  struct
+  {
+    double Easting;
+    double Northing;
+    const char* Letters;
+    int EastingInSquare;
+    int NorthingInSquare;
+  } cases[] = {
+      {0, 0, "SV", 0, 0},
+      {699999.6, 1299999.5, "JH", 0, 0},
+      {0.5, 0.4, "SV", 1, 0},
+      {538890.2, 177320.7, "TQ", 38890, 77321},
+      {459900, 1213500, "HP", 59900, 13500},
+      {123456, 654321, "NR", 23456, 54321},
+  };
+  CLocator location;
+  for (const auto& c : cases)
+  {
+    char letters[3] = {};
+    int e = -1, n = -1;
+    location.GridLettersFromMetres(c.Easting, c.Northing, letters, e, n);
+    EXPECT_STREQ(letters, c.Letters) << c.Easting << " " << c.Northing;
+    EXPECT_EQ(e, c.EastingInSquare);
+    EXPECT_EQ(n, c.NorthingInSquare);
+  }
+}
+
+TEST(NationalGrid, MetresFromSquareLetters)
+{
+  struct
+  {
+    const char* Letters;
+    int Easting;
+    int Northing;
+  } cases[] = {{"TQ", 500000, 100000}, {"HP", 400000, 1200000}, {"SV", 0, 0},
+               {"NB", 100000, 900000}, {"JE", 900000, 1400000}, {"OV", 500000, 500000}};
+  CLocator location;
+  for (const auto& c : cases)
+  {
+    int e = -1, n = -1;
+    location.MetresFromGridLetters(c.Letters, e, n);
+    EXPECT_EQ(e, c.Easting) << c.Letters;
+    EXPECT_EQ(n, c.Northing) << c.Letters;
+  }
+}
+
+// PROJ's inverse of the south-west corner of square SV (0, 0):
+// -7.55715984 49.76680723
+TEST(NationalGrid, InverseAgreesWithProj)
+{
+  CLocator location;
+  double lat = 0, lon = 0;
+  location.GridToLatLon(0, 0, "SV", lat, lon);
+  EXPECT_NEAR(lat, 49.76680723, 1e-5);
+  EXPECT_NEAR(lon, -7.55715984, 1e-5);
+}
+
+TEST(NationalGrid, ForwardThenInverseReturnsWithinAMetre)
+{
+  CLocator location;
+  const double metre = 1.0 / 111000; // degrees of latitude, roughly
+  for (double lat = 49.9; lat < 60.9; lat += 0.37)
+    for (double lon = -7.9; lon < 1.8; lon += 0.41)
+    {
+      int e = 0, n = 0;
+      char letters[3] = {};
+      if (!location.LatLonToGrid(lat, lon, e, n, letters))
+        continue;
+      double backLat = 0, backLon = 0;
+      location.GridToLatLon(n, e, letters, backLat, backLon);
+      EXPECT_NEAR(backLat, lat, metre) << lat << " " << lon;
+      EXPECT_NEAR(backLon, lon, metre / std::cos(lat * M_PI / 180)) << lat << " " << lon;
+    }
+}
+} // namespace
