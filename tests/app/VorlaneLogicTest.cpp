@@ -1,0 +1,496 @@
+#include "app/PlainWindow.h"
+#include "app/VorlaneLogic.h"
+#include "terrain/GTOPO30.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const char* const SampleSites = "Test sites\n"
+                                "[Alpha]\n"
+                                "dec=51.5 N 0 E\n"
+                                "[Beta]\n"
+                                "dec=52.5 N 1 E\n"
+                                "[Gamma]\n"
+                                "loc=IO91WM\n"
+                                "[Out of range]\n"
+                                "dec=95 N 0 E\n";
+
+const std::vector<EEdit> ResultEdits = {EEdit::Height,   EEdit::LatLonField, EEdit::Maid8,
+                                        EEdit::Easting,  EEdit::Northing,    EEdit::OS6};
+
+// A temporary folder with an optional site list and an optional one-tile
+// terrain set: UKMAP, every grid point of it at the same height.
+class CScratch
+{
+public:
+  CScratch()
+  {
+    std::string pattern = (fs::temp_directory_path() / "vorlane-app-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("mkdtemp failed");
+    Dir = pattern;
+  }
+  ~CScratch()
+  {
+    std::error_code ignored;
+    fs::remove_all(Dir, ignored);
+  }
+  std::string Path(const std::string& name) const { return (fs::path(Dir) / name).string(); }
+  void Write(const std::string& name, const std::string& text) const
+  {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  // 1-degree grid over 48..62 N, 12 W..6 E, all points at `height`.
+  void WriteUniformTile(int height, const std::string& noDataLine = "NODATA -9999\n") const
+  {
+    constexpr int Rows = 14;
+    constexpr int Cols = 18;
+    Write("UKMAP.HDR", "BYTEORDER M\nLAYOUT BIL\nNROWS " + std::to_string(Rows) + "\nNCOLS " +
+                           std::to_string(Cols) + "\nNBANDS 1\nNBITS 16\nTOTALROWBYTES " +
+                           std::to_string(2 * Cols) + "\n" + noDataLine +
+                           "ULXMAP -11.5\nULYMAP 61.5\nXDIM 1\nYDIM 1\n");
+    std::string grid;
+    const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>(height));
+    for (int i = 0; i < Rows * Cols; ++i)
+    {
+      grid += static_cast<char>(value >> 8);
+      grid += static_cast<char>(value & 0xFF);
+    }
+    Write("UKMAP.DEM", grid);
+  }
+  std::string Dir;
+};
+
+// The process-wide objects, a plain window and the logic, wired as at start-up.
+struct CApp
+{
+  explicit CApp(const CScratch& scratch, const std::string& sites = SampleSites)
+  {
+    if (!sites.empty())
+      scratch.Write("sites.dat", sites);
+    Objects = std::make_unique<CProcessObjects>(scratch.Path("sites.dat"), scratch.Dir);
+    Logic = std::make_unique<CVorlaneLogic>(Window, *Objects);
+    Window.Attach(Logic.get());
+  }
+  std::string Edit(EEdit edit) const { return Window.GetEditText(edit); }
+  std::string Caption(ECaption control) const { return Window.GetCaption(control); }
+  bool AllInvalid() const
+  {
+    for (EEdit edit : ResultEdits)
+      if (Edit(edit) != "Invalid")
+        return false;
+    return true;
+  }
+  // Chooses a notation by code, types a text and returns the decimal result.
+  std::string Convert(int format, const std::string& text)
+  {
+    Window.FormatIndex = format;
+    Window.Edits[EEdit::BaseLocator] = "";
+    Window.TypeBaseLocator(text);
+    Logic->BaseLocatorChange(); // the same text again still runs when asked
+    return Edit(EEdit::LatLonField);
+  }
+  void SetHomeAt(const std::string& decimalText)
+  {
+    Convert(LocatorFormatDecimal, decimalText);
+    Logic->SetHomeClick();
+  }
+
+  CPlainWindow Window;
+  std::unique_ptr<CProcessObjects> Objects;
+  std::unique_ptr<CVorlaneLogic> Logic;
+};
+} // namespace
+
+TEST(ProcessObjects, MadeInOrderAndTerrainFolderPutBack)
+{
+  CScratch scratch;
+  const std::string before = TerrainDirectory;
+  {
+    CProcessObjects objects(scratch.Path("missing.dat"), scratch.Dir);
+    EXPECT_EQ(objects.SiteList.GetCount(), 0);
+    EXPECT_FALSE(objects.HomeLocator.IsValid());
+    EXPECT_EQ(objects.HomeSet, 0);
+    EXPECT_EQ(TerrainDirectory, scratch.Dir);
+  }
+  EXPECT_EQ(TerrainDirectory, before);
+  CProcessObjects defaults;
+  EXPECT_EQ(TerrainDirectory, ".");
+}
+
+TEST(FormActivate, FillsSitesOnceChoosesSiteNameAndSeedsHome)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Logic->FormActivate();
+  app.Logic->FormActivate(); // e.g. back from the About box
+  EXPECT_EQ(app.Window.Sites, (std::vector<std::string>{"Alpha", "Beta", "Gamma", "Out of range"}));
+  EXPECT_EQ(app.Window.FormatIndex, FormatSiteName);
+  EXPECT_TRUE(app.Window.IsShown(EShown::Sites));
+  ASSERT_TRUE(app.Objects->HomeLocator.IsValid());
+  EXPECT_EQ(app.Objects->HomeLocator.GetLatitude(), 51.5);
+  EXPECT_EQ(app.Objects->HomeSet, 0);
+  // No request ran: fields empty, panel captioned as at start.
+  EXPECT_EQ(app.Edit(EEdit::LatLonField), "");
+  EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Current Vorlane");
+  EXPECT_EQ(app.Window.ChangeEvents, 0);
+}
+
+TEST(FormActivate, EmptyOrMissingSiteListStartsWithAnEmptyList)
+{
+  for (const char* sites : {"", "no sites in here\n"})
+  {
+    CScratch scratch;
+    CApp app(scratch, sites);
+    app.Logic->FormActivate();
+    EXPECT_TRUE(app.Window.Sites.empty());
+    EXPECT_TRUE(app.Window.IsShown(EShown::Sites));
+    EXPECT_EQ(app.Window.FormatIndex, FormatSiteName);
+    EXPECT_FALSE(app.Objects->HomeLocator.IsValid());
+    // Every request with the site name chosen says so, and shows "Invalid".
+    app.Window.SetCaption(ECaption::ResultPanel, "Before");
+    app.Window.ClickUnit(false);
+    app.Window.ClickUnit(true);
+    EXPECT_EQ(app.Window.Messages,
+              (std::vector<std::string>(2, "Database Missing or Corrupt (sites.dat)")));
+    EXPECT_TRUE(app.AllInvalid());
+    EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Before");
+    EXPECT_TRUE(app.Window.IsShown(EShown::Sites));
+  }
+}
+
+TEST(BaseLocatorChange, EachNotationGivesTheLocation)
+{
+  struct CCase
+  {
+    int Format;
+    const char* Text;
+    const char* LatLon; // nullptr: the six fields read "Invalid"
+  };
+  const CCase cases[] = {
+      {LocatorFormatMaidenhead, "IO91JM", ""}, // "": what the record reads
+      {LocatorFormatMaidenhead, "io91jm", ""},
+      {LocatorFormatMaidenhead, "IO9", nullptr},
+      {LocatorFormatGridReference, "SU521781", ""},
+      {LocatorFormatGridReference, "ZZ", nullptr},
+      {LocatorFormatDecimal, "51.5 N 1.25 W", "51.5000000 N   1.2500000 W"},
+      {LocatorFormatDecimal, "51.5 S 1.25 E", "51.5000000 S   1.2500000 E"},
+      {LocatorFormatDecimal, "-51.5 S 0 E", "51.5000000 N   0.0000000 E"},
+      {LocatorFormatDecimal, "51.5 N 1.25 W EXTRA", "51.5000000 N   1.2500000 W"},
+      {LocatorFormatDecimal, "95 N 0 E", nullptr},
+      {LocatorFormatDecimal, "51", nullptr}, // longitude not supplied: not 0
+      {LocatorFormatDecimal, "51.5 N 1.25E", nullptr},
+      {LocatorFormatDms, "51 30 0 N 0 7 30 W", "51.5000000 N   0.1250000 W"},
+      {LocatorFormatDms, "0 0 0 N 180 0 0 W", "0.0000000 N   180.0000000 W"},
+      {LocatorFormatDms, "-1 30 0 N 0 0 0 E", "1.5000000 S   0.0000000 E"}, // whole angle
+      {LocatorFormatDms, "51 30 N 0 7 30 W", nullptr},
+      {LocatorFormatDms, "", nullptr},
+  };
+  CScratch scratch;
+  CApp app(scratch);
+  app.Window.Shown[EShown::Sites] = true;
+  for (const CCase& c : cases)
+  {
+    app.Window.SetCaption(ECaption::ResultPanel, "Before");
+    const std::string latLon = app.Convert(c.Format, c.Text);
+    if (c.LatLon == nullptr)
+      EXPECT_TRUE(app.AllInvalid()) << c.Text;
+    else
+    {
+      const std::string want =
+          *c.LatLon ? c.LatLon : CLocator(c.Text, c.Format).GetText(LocatorFormatDecimal);
+      EXPECT_EQ(latLon, want) << c.Text;
+      EXPECT_NE(app.Edit(EEdit::Maid8), "Invalid") << c.Text;
+      EXPECT_EQ(app.Edit(EEdit::Height), "No Data") << c.Text; // no tiles here
+    }
+    EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Vorlane") << c.Text;
+    EXPECT_FALSE(app.Window.IsShown(EShown::Sites)) << c.Text;
+  }
+}
+
+TEST(BaseLocatorChange, WritesEveryGridAndLocatorField)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Convert(LocatorFormatDecimal, "51.5 N 1.25 W");
+  EXPECT_EQ(app.Edit(EEdit::Maid8), "IO91JM00");
+  EXPECT_EQ(app.Edit(EEdit::OS6), "SU521781");
+  EXPECT_EQ(app.Edit(EEdit::Easting), "452157");
+  EXPECT_EQ(app.Edit(EEdit::Northing), std::to_string(CLocator(51.5, -1.25).GetNorthing()));
+  // Off the National Grid: no grid position, but the rest is valid.
+  app.Convert(LocatorFormatDecimal, "10 S 100 E");
+  EXPECT_EQ(app.Edit(EEdit::Easting), "0");
+  EXPECT_EQ(app.Edit(EEdit::OS6), "Invalid");
+  EXPECT_EQ(app.Edit(EEdit::Maid8), CLocator(-10, 100).GetTextAs(0, 8));
+}
+
+TEST(BaseLocatorChange, NoNotationChosenChangesOnlyTheSixFields)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Window.Shown[EShown::Sites] = true;
+  app.Window.SetCaption(ECaption::ResultPanel, "Before");
+  app.Convert(-1, "51.5 N 1.25 W");
+  EXPECT_TRUE(app.AllInvalid());
+  EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Before");
+  EXPECT_TRUE(app.Window.IsShown(EShown::Sites));
+}
+
+TEST(SiteName, SelectedSiteGivesTheResultsAndCaption)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Logic->FormActivate();
+  app.Window.Shown[EShown::Sites] = false;
+  app.Window.ClickSite(-1); // nothing selected: the first site
+  EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Alpha");
+  EXPECT_EQ(app.Edit(EEdit::LatLonField), "51.5000000 N   0.0000000 E");
+  EXPECT_TRUE(app.Window.IsShown(EShown::Sites));
+  app.Window.ClickSite(2);
+  EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Gamma");
+  EXPECT_EQ(app.Edit(EEdit::Maid8).substr(0, 6), "IO91WM");
+  app.Window.ClickSite(3); // out of range: named, but invalid
+  EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Out of range");
+  EXPECT_TRUE(app.AllInvalid());
+  EXPECT_TRUE(app.Window.Messages.empty());
+}
+
+TEST(FORMATChange, WritesHomeInTheNewNotationAndRunsAgain)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Logic->FormActivate();
+  app.Window.ChooseFormat(LocatorFormatMaidenhead);
+  // The empty input was read as a locator first, then Home (site 0) written.
+  EXPECT_EQ(app.Window.ChangeEvents, 1);
+  EXPECT_EQ(app.Edit(EEdit::BaseLocator), "JO01AM");
+  EXPECT_EQ(app.Edit(EEdit::Maid8).substr(0, 6), "JO01AM");
+  EXPECT_FALSE(app.Window.IsShown(EShown::Sites));
+  EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Vorlane");
+
+  app.Window.ChooseFormat(LocatorFormatDecimal);
+  EXPECT_EQ(app.Edit(EEdit::BaseLocator), "51.500000 N   0.000000 E");
+  EXPECT_EQ(app.Edit(EEdit::LatLonField), "51.5000000 N   0.0000000 E");
+  app.Window.ChooseFormat(LocatorFormatDms);
+  EXPECT_EQ(app.Edit(EEdit::LatLonField), "51.5000000 N   0.0000000 E");
+
+  // The site name again: the list comes back over the input, text untouched.
+  const std::string before = app.Edit(EEdit::BaseLocator);
+  app.Window.ChooseFormat(FormatSiteName);
+  EXPECT_TRUE(app.Window.IsShown(EShown::Sites));
+  EXPECT_EQ(app.Edit(EEdit::BaseLocator), before);
+  EXPECT_EQ(app.Caption(ECaption::ResultPanel), "Alpha");
+
+  app.Window.TypeIntoFormat();
+  EXPECT_EQ(app.Edit(EEdit::BaseLocator), "Invalid");
+  EXPECT_TRUE(app.AllInvalid());
+}
+
+TEST(FORMATChange, UnseededHomeStandsAtZeroZero)
+{
+  CScratch scratch;
+  CApp app(scratch, "");
+  app.Window.ChooseFormat(LocatorFormatMaidenhead);
+  EXPECT_EQ(app.Edit(EEdit::BaseLocator), "JJ00AA");
+  EXPECT_EQ(app.Edit(EEdit::LatLonField), CLocator("JJ00AA", 0).GetText(2));
+}
+
+TEST(Height, TextForEveryKindOfValue)
+{
+  struct CCase
+  {
+    int Height;
+    const char* Metric;
+    const char* Imperial;
+  };
+  const CCase cases[] = {
+      {100, "100 m", "328 ft"},     {1, "1 m", "3 ft"},           {0, "0 m", "0 ft"},
+      {-5, "-5 m", "-16 ft"},       {-50, "-50 m", "-164 ft"},    {8848, "8848 m", "29029 ft"},
+      {-9999, "Sea", "Sea"},        {NoHeight, "No Data", "No Data"},
+      {-9998, "-9998 m", "-32802 ft"},
+  };
+  for (const CCase& c : cases)
+  {
+    EXPECT_EQ(HeightText(c.Height, true), c.Metric);
+    EXPECT_EQ(HeightText(c.Height, false), c.Imperial);
+  }
+}
+
+TEST(Height, LookedUpAgainOnEveryRequestInTheChosenUnit)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Convert(LocatorFormatDecimal, "51.5 N 1.25 W");
+  EXPECT_EQ(app.Edit(EEdit::Height), "No Data");
+  scratch.WriteUniformTile(100); // a tile appearing is seen by the next request
+  app.Logic->BaseLocatorChange();
+  EXPECT_EQ(app.Edit(EEdit::Height), "100 m");
+  app.Window.ClickUnit(false);
+  EXPECT_EQ(app.Edit(EEdit::Height), "328 ft");
+  scratch.WriteUniformTile(-9999);
+  app.Window.ClickUnit(false);
+  EXPECT_EQ(app.Edit(EEdit::Height), "Sea");
+  app.Convert(LocatorFormatDecimal, "40 N 1.25 W"); // outside the tile
+  EXPECT_EQ(app.Edit(EEdit::Height), "No Data");
+}
+
+TEST(Height, MalformedHeaderEndsTheRequestWithAMessage)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Window.Edits[EEdit::Height] = "earlier";
+  scratch.WriteUniformTile(100, "NODATA twelve\n");
+  app.Window.FormatIndex = LocatorFormatDecimal;
+  app.Window.TypeBaseLocator("51.5 N 1.25 W"); // through the window's edge
+  ASSERT_EQ(app.Window.Messages.size(), 1u);
+  EXPECT_NE(app.Window.Messages[0].find("twelve"), std::string::npos) << app.Window.Messages[0];
+  EXPECT_EQ(app.Edit(EEdit::LatLonField), "51.5000000 N   1.2500000 W");
+  EXPECT_EQ(app.Edit(EEdit::Height), "earlier");
+  EXPECT_THROW(app.Logic->BaseLocatorChange(), CTerrainHeaderError) << "only the edge catches";
+  // The window goes on: the next request without the bad tile works.
+  fs::remove(scratch.Path("UKMAP.HDR"));
+  app.Window.TypeBaseLocator("52 N 1 W");
+  EXPECT_EQ(app.Edit(EEdit::Height), "No Data");
+  EXPECT_EQ(app.Window.Messages.size(), 1u);
+}
+
+TEST(Home, SetFromAValidLocationShowsHomeAndLaterRanges)
+{
+  CScratch scratch;
+  scratch.WriteUniformTile(100);
+  CApp app(scratch);
+  app.Convert(LocatorFormatDecimal, "51.5 N 0 E");
+  app.Logic->SetHomeClick();
+  EXPECT_EQ(app.Objects->HomeSet, 1);
+  EXPECT_EQ(app.Window.Lamp, ELamp::Lime);
+  EXPECT_EQ(app.Caption(ECaption::HomeLatLon), "51.50000000 N   0.00000000 E");
+  EXPECT_EQ(app.Caption(ECaption::HomeHeight), "100 m");
+  for (EShown label : {EShown::LatLonLabel, EShown::HeightLabel, EShown::HomeLatLon,
+                       EShown::HomeHeight})
+    EXPECT_TRUE(app.Window.IsShown(label));
+  // Range labels change only at the next request.
+  EXPECT_FALSE(app.Window.IsShown(EShown::Range));
+  EXPECT_EQ(app.Caption(ECaption::Range), "Range");
+
+  app.Convert(LocatorFormatDecimal, "52.5 N 1 E");
+  EXPECT_EQ(app.Caption(ECaption::Range), "Range 130.7 km");
+  EXPECT_EQ(app.Caption(ECaption::Bearing), "Bearing 31.2 deg");
+  EXPECT_EQ(app.Caption(ECaption::BackBearing), "Back 212.0 deg");
+  for (EShown label : {EShown::Range, EShown::Bearing, EShown::BackBearing})
+    EXPECT_TRUE(app.Window.IsShown(label));
+  app.Window.ClickUnit(false);
+  EXPECT_EQ(app.Caption(ECaption::Range), "Range 81.2 miles");
+  EXPECT_EQ(app.Caption(ECaption::HomeHeight), "100 m"); // not converted
+
+  // An invalid location leaves the range labels as they were.
+  app.Convert(LocatorFormatDecimal, "95 N 0 E");
+  EXPECT_TRUE(app.AllInvalid());
+  EXPECT_EQ(app.Caption(ECaption::Range), "Range 81.2 miles");
+  EXPECT_TRUE(app.Window.IsShown(EShown::Range));
+}
+
+TEST(Home, RangeAndBearingCases)
+{
+  struct CCase
+  {
+    const char* Home;
+    const char* Here;
+    const char* Range;
+    const char* Bearing;
+    const char* Back;
+  };
+  const CCase cases[] = {
+      {"51.5 N 1.25 W", "51.5 N 1.25 W", "Range 0.0 km", "Bearing 0.0 deg", "Back 0.0 deg"},
+      {"50 N 2 W", "50.8990 N 2 W", "Range 100.1 km", "Bearing 0.0 deg", "Back 180.0 deg"},
+      {"0 N 0 E", "0 N 90 E", "Range 10018.8 km", "Bearing 90.0 deg", "Back 270.0 deg"},
+  };
+  for (const CCase& c : cases)
+  {
+    CScratch scratch;
+    CApp app(scratch);
+    app.SetHomeAt(c.Home);
+    app.Convert(LocatorFormatDecimal, c.Here);
+    EXPECT_EQ(app.Caption(ECaption::Range), c.Range) << c.Here;
+    EXPECT_EQ(app.Caption(ECaption::Bearing), c.Bearing) << c.Here;
+    EXPECT_EQ(app.Caption(ECaption::BackBearing), c.Back) << c.Here;
+  }
+}
+
+TEST(Home, SetHomeWithoutAValidLocationChangesNothing)
+{
+  for (const bool homeSetBefore : {false, true})
+  {
+    CScratch scratch;
+    CApp app(scratch);
+    if (homeSetBefore)
+    {
+      app.SetHomeAt("51.5 N 0 E");
+      app.Convert(LocatorFormatDecimal, "52.5 N 1 E");
+    }
+    const CPlainWindow before = app.Window;
+    const int homeSet = app.Objects->HomeSet;
+    const double homeLatitude = app.Objects->HomeLocator.GetLatitude();
+
+    app.Window.Edits[EEdit::LatLonField] = ""; // before any request
+    app.Logic->SetHomeClick();
+    app.Convert(LocatorFormatDecimal, "95 N 0 E"); // "Invalid" on screen
+    app.Logic->SetHomeClick();
+
+    EXPECT_EQ(app.Objects->HomeSet, homeSet);
+    EXPECT_EQ(app.Objects->HomeLocator.GetLatitude(), homeLatitude);
+    EXPECT_EQ(app.Window.Lamp, before.Lamp);
+    for (ECaption label : {ECaption::HomeLatLon, ECaption::HomeHeight, ECaption::Range,
+                           ECaption::Bearing, ECaption::BackBearing})
+      EXPECT_EQ(app.Caption(label), before.GetCaption(label));
+    for (EShown label : {EShown::LatLonLabel, EShown::HeightLabel, EShown::HomeLatLon,
+                         EShown::HomeHeight, EShown::Range})
+      EXPECT_EQ(app.Window.IsShown(label), before.IsShown(label));
+    // A later valid location still shows ranges from the old Home, if any.
+    app.Convert(LocatorFormatDecimal, "52.5 N 1 E");
+    EXPECT_EQ(app.Window.IsShown(EShown::Range), homeSetBefore);
+  }
+}
+
+TEST(Home, SeededHomeGivesNoRangeUntilSet)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  app.Logic->FormActivate();
+  app.Window.ClickSite(1);
+  EXPECT_FALSE(app.Window.IsShown(EShown::Range));
+  EXPECT_EQ(app.Window.Lamp, ELamp::InactiveCaption);
+  app.Logic->SetHomeClick(); // Beta, as displayed
+  app.Window.ClickSite(0);
+  EXPECT_EQ(app.Caption(ECaption::Range), "Range 130.7 km");
+  EXPECT_EQ(app.Caption(ECaption::Bearing), "Bearing 212.0 deg");
+}
+
+TEST(Menus, AboutIsModelessAndHelpOpensTheHelpFile)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  CVorlaneLogic logic(app.Window, *app.Objects, "/opt/vorlane/vorlane.hlp");
+  EXPECT_EQ(logic.GetHelpFile(), "/opt/vorlane/vorlane.hlp");
+  logic.About1Click();
+  logic.About1Click();
+  EXPECT_TRUE(app.Window.IsShown(EShown::About));
+  logic.CloseClick();
+  EXPECT_FALSE(app.Window.IsShown(EShown::About));
+  logic.About1Click();
+  EXPECT_TRUE(app.Window.IsShown(EShown::About));
+  logic.Help1Click();
+  EXPECT_EQ(app.Window.HelpOpened, std::vector<std::string>{"vorlane.hlp"});
+  EXPECT_EQ(logic.GetHelpFile(), "vorlane.hlp");
+}
