@@ -1,0 +1,64 @@
+// One conversion request as a keystroke in the input field runs it: decimal
+// input read, every field written, range and bearing from a set Home, and the
+// height looked up in the demo tile (a fresh terrain reader, as always).
+#include "app/InputForms.h"
+#include "app/PlainWindow.h"
+#include "app/VorlaneLogic.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace
+{
+void BM_RequestPerKeystroke(benchmark::State& state)
+{
+  CProcessObjects objects(std::string(VORLANE_DATA_DIR) + "/sites.dat", VORLANE_DATA_DIR);
+  CPlainWindow window;
+  CVorlaneLogic logic(window, objects);
+  window.Attach(&logic);
+  window.FormatIndex = 2;
+  window.TypeBaseLocator("49.38 N 123.08 W"); // Grouse Mountain, inside the demo tile
+  logic.SetHomeClick();
+  window.TypeBaseLocator("48.4197 N 123.3702 W");
+  if (window.GetEditText(EEdit::Height) == "No Data" || !window.IsShown(EShown::Range))
+  {
+    state.SkipWithError("demo tile or Home missing: not a full request");
+    return;
+  }
+  for (auto _ : state)
+  {
+    logic.BaseLocatorChange();
+    benchmark::DoNotOptimize(window.Edits);
+  }
+}
+BENCHMARK(BM_RequestPerKeystroke)->Repetitions(10)->ReportAggregatesOnly(true);
+
+void BM_ReadDecimalForm(benchmark::State& state)
+{
+  const std::string text = "48.4197 N 123.3702 W";
+  double latitude = 0.0;
+  double longitude = 0.0;
+  for (auto _ : state)
+  {
+    ReadDecimalForm(text, latitude, longitude);
+    benchmark::DoNotOptimize(latitude);
+    benchmark::DoNotOptimize(longitude);
+  }
+}
+BENCHMARK(BM_ReadDecimalForm);
+
+void BM_ReadDmsForm(benchmark::State& state)
+{
+  const std::string text = "48 25 10.9 N 123 22 12.7 W";
+  double latitude = 0.0;
+  double longitude = 0.0;
+  for (auto _ : state)
+  {
+    ReadDmsForm(text, latitude, longitude);
+    benchmark::DoNotOptimize(latitude);
+    benchmark::DoNotOptimize(longitude);
+  }
+}
+BENCHMARK(BM_ReadDmsForm);
+} // namespace
