@@ -1,0 +1,449 @@
+#include "terrain/GTOPO30.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+std::string TerrainDirectory = ".";
+
+// clang-format off
+const std::array<TileInfo, TileCount> TileCatalogue = {{
+  {"UKMAP",       48.0, 62.0,  -12.0,    6.0},
+  {"EUModified",  37.5, 70.0,  -20.0,   20.0},
+  {"W020N90",     40.0, 90.0,  -20.0,   20.0},
+  {"W180N90",     40.0, 90.0, -180.0, -140.0},
+  {"W140N90",     40.0, 90.0, -140.0, -100.0},
+  {"W100N90",     40.0, 90.0, -100.0,  -60.0},
+  {"W060N90",     40.0, 90.0,  -60.0,  -20.0},
+  {"E020N90",     40.0, 90.0,   20.0,   60.0},
+  {"E060N90",     40.0, 90.0,   60.0,  100.0},
+  {"E100N90",     40.0, 90.0,  100.0,  140.0},
+  {"E140N90",     40.0, 90.0,  140.0,  180.0},
+  {"W180N40",    -10.0, 40.0, -180.0, -140.0},
+  {"W140N40",    -10.0, 40.0, -140.0, -100.0},
+  {"W100N40",    -10.0, 40.0, -100.0,  -60.0},
+  {"W060N40",    -10.0, 40.0,  -60.0,  -20.0},
+  {"W020N40",    -10.0, 40.0,  -20.0,   20.0},
+  {"E020N40",    -10.0, 40.0,   20.0,   60.0},
+  {"E060N40",    -10.0, 40.0,   60.0,  100.0},
+  {"E100N40",    -10.0, 40.0,  100.0,  140.0},
+  {"E140N40",    -10.0, 40.0,  140.0,  180.0},
+  {"W180S10",    -60.0, -10.0, -180.0, -140.0},
+  {"W140S10",    -60.0, -10.0, -140.0, -100.0},
+  {"W100S10",    -60.0, -10.0, -100.0,  -60.0},
+  {"W060S10",    -60.0, -10.0,  -60.0,  -20.0},
+  {"W020S10",    -60.0, -10.0,  -20.0,   20.0},
+  {"E020S10",    -60.0, -10.0,   20.0,   60.0},
+  {"E060S10",    -60.0, -10.0,   60.0,  100.0},
+  {"E100S10",    -60.0, -10.0,  100.0,  140.0},
+  {"E140S10",    -60.0, -10.0,  140.0,  180.0},
+  {"W180S60",    -90.0, -60.0, -180.0, -120.0},
+  {"W120S60",    -90.0, -60.0, -120.0,  -60.0},
+  {"W060S60",    -90.0, -60.0,  -60.0,    0.0},
+  {"W000S60",    -90.0, -60.0,    0.0,   60.0},
+  {"E060S60",    -90.0, -60.0,   60.0,  120.0},
+  {"E120S60",    -90.0, -60.0,  120.0,  180.0},
+}};
+// clang-format on
+
+namespace
+{
+
+const std::string HeaderExtension = ".HDR";
+const std::string GridExtension = ".DEM";
+
+constexpr double PoleLatitude = 90.0;        // degrees
+constexpr double HalfTurn = 180.0;           // degrees
+constexpr double FullTurn = 360.0;           // degrees
+constexpr int BytesPerGridPoint = 2;         // one big-endian int16
+constexpr int BitsPerByte = 8;
+
+// Beyond this many turns the longitude is first reduced with fmod, so that a
+// huge or infinite value cannot keep the turn-by-turn loop going for ever.
+constexpr double LongitudeLoopLimit = 4.0 * FullTurn; // degrees
+
+bool ParseInteger(const std::string& text, int& value)
+{
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  // from_chars takes no leading '+', but a header may carry one.
+  if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+    ++first;
+  int parsed = 0;
+  const auto [end, error] = std::from_chars(first, last, parsed);
+  if (error != std::errc() || end != last)
+    return false; // the field keeps its value: from_chars may take a prefix
+  value = parsed;
+  return true;
+}
+
+// An optionally signed decimal with an optional fraction and exponent; no
+// hexadecimal, no "inf" or "nan".
+bool IsDecimalReal(const std::string& text)
+{
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto isDigit = [&](std::size_t k) {
+    return k < n && std::isdigit(static_cast<unsigned char>(text[k])) != 0;
+  };
+  if (i < n && (text[i] == '+' || text[i] == '-'))
+    ++i;
+  std::size_t digits = 0;
+  while (isDigit(i)) { ++i; ++digits; }
+  if (i < n && text[i] == '.')
+  {
+    ++i;
+    while (isDigit(i)) { ++i; ++digits; }
+  }
+  if (digits == 0)
+    return false;
+  if (i < n && (text[i] == 'e' || text[i] == 'E'))
+  {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+      ++i;
+    if (!isDigit(i))
+      return false;
+    while (isDigit(i))
+      ++i;
+  }
+  return i == n;
+}
+
+bool ParseReal(const std::string& text, double& value)
+{
+  if (!IsDecimalReal(text))
+    return false;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (*first == '+')
+    ++first;
+  double parsed = 0.0;
+  const auto [end, error] = std::from_chars(first, last, parsed);
+  if (error != std::errc() || end != last || !std::isfinite(parsed))
+    return false;
+  value = parsed;
+  return true;
+}
+
+// Reads the next run of non-space characters; false at end of file or error.
+bool ReadWord(std::FILE* file, std::string& word)
+{
+  word.clear();
+  int c;
+  while ((c = std::getc(file)) != EOF && std::isspace(c))
+  {
+  }
+  if (c == EOF)
+    return false;
+  do
+  {
+    word.push_back(static_cast<char>(c));
+  } while ((c = std::getc(file)) != EOF && !std::isspace(c));
+  return true;
+}
+
+std::string LowerCase(std::string text)
+{
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// floor(x + 0.5) as an int; callers pass means of 16-bit values, well in range.
+int RoundToNearest(double value)
+{
+  return static_cast<int>(std::floor(value + 0.5));
+}
+
+} // namespace
+
+CTerrainHeaderError::CTerrainHeaderError(const std::string& headerPath,
+                                         const std::string& key,
+                                         const std::string& text)
+  : std::runtime_error("Terrain header " + headerPath + ": '" + text +
+                       "' is not a valid number for " + key),
+    Path(headerPath), Text(text)
+{
+}
+
+bool CTerrainHeader::HasUsableGrid() const
+{
+  return std::isfinite(XDim) && XDim > 0.0 && std::isfinite(YDim) && YDim > 0.0 &&
+         NRows > 0 && NCols > 0 &&
+         static_cast<std::int64_t>(TotalRowBytes) >=
+           static_cast<std::int64_t>(BytesPerGridPoint) * NCols;
+}
+
+CGTOPO30::CGTOPO30() : CGTOPO30(TerrainDirectory) {}
+
+CGTOPO30::CGTOPO30(const std::string& directory) : Directory(directory)
+{
+  ProbeTiles();
+}
+
+CGTOPO30::~CGTOPO30()
+{
+  CloseGrid();
+}
+
+void CGTOPO30::CloseGrid()
+{
+  if (GridFile != nullptr)
+  {
+    std::fclose(GridFile);
+    GridFile = nullptr;
+  }
+}
+
+bool CGTOPO30::IsAvailable(int index) const
+{
+  return index >= 0 && index < TileCount && Available[index];
+}
+
+std::string CGTOPO30::TileFileName(int index, const std::string& extension) const
+{
+  return Directory + "/" + TileCatalogue[index].Name + extension;
+}
+
+std::FILE* CGTOPO30::OpenTileFile(int index, const std::string& extension,
+                                  std::string* pathOut) const
+{
+  // Tiles are often unpacked with lower-case names; the catalogue spelling
+  // is tried first so that an exact match always wins.
+  std::string path = TileFileName(index, extension);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+  {
+    path = Directory + "/" + LowerCase(TileCatalogue[index].Name + extension);
+    file = std::fopen(path.c_str(), "rb");
+  }
+  if (file != nullptr && pathOut != nullptr)
+    *pathOut = path;
+  return file;
+}
+
+void CGTOPO30::ProbeTiles()
+{
+  for (int index = 0; index < TileCount; ++index)
+  {
+    Available[index] = false;
+    std::FILE* header = OpenTileFile(index, HeaderExtension, nullptr);
+    if (header == nullptr)
+      continue;
+    std::fclose(header);
+    std::FILE* grid = OpenTileFile(index, GridExtension, nullptr);
+    if (grid == nullptr)
+      continue;
+    std::fclose(grid);
+    Available[index] = true;
+  }
+}
+
+int CGTOPO30::FindTile(double latitude, double longitude) const
+{
+  for (int index = 0; index < TileCount; ++index)
+  {
+    const TileInfo& tile = TileCatalogue[index];
+    if (Available[index] && tile.LatMin <= latitude && latitude < tile.LatMax &&
+        tile.LonMin <= longitude && longitude < tile.LonMax)
+      return index;
+  }
+  return -1;
+}
+
+bool CGTOPO30::ReadHeader(const std::string& path)
+{
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return false;
+  ReadHeaderFrom(file, path);
+  return true;
+}
+
+void CGTOPO30::ReadHeaderFrom(std::FILE* file, const std::string& path)
+{
+  struct CloseOnExit
+  {
+    std::FILE* File;
+    ~CloseOnExit() { std::fclose(File); }
+  } closer{file};
+
+  auto storeInt = [&](const std::string& key, const std::string& text, int& field) {
+    if (!ParseInteger(text, field))
+      throw CTerrainHeaderError(path, key, text);
+  };
+  auto storeReal = [&](const std::string& key, const std::string& text, double& field) {
+    if (!ParseReal(text, field))
+      throw CTerrainHeaderError(path, key, text);
+  };
+
+  std::string key;
+  std::string value;
+  while (ReadWord(file, key))
+  {
+    // A key at the very end of the file is paired with itself, so a field
+    // key there fails as a number rather than being silently dropped.
+    if (!ReadWord(file, value))
+      value = key;
+
+    if (key == "NROWS") storeInt(key, value, Header.NRows);
+    else if (key == "NCOLS") storeInt(key, value, Header.NCols);
+    else if (key == "TOTALROWBYTES") storeInt(key, value, Header.TotalRowBytes);
+    else if (key == "NODATA") storeInt(key, value, Header.NoData);
+    else if (key == "ULXMAP") storeReal(key, value, Header.UlxMap);
+    else if (key == "ULYMAP") storeReal(key, value, Header.UlyMap);
+    else if (key == "XDIM") storeReal(key, value, Header.XDim);
+    else if (key == "YDIM") storeReal(key, value, Header.YDim);
+    // Every other key, NBITS and the like included, is skipped with its value.
+  }
+}
+
+void CGTOPO30::NormalisePosition(double& latitude, double& longitude)
+{
+  while (latitude > PoleLatitude)
+  {
+    latitude = HalfTurn - latitude;
+    longitude -= HalfTurn;
+  }
+  while (latitude < -PoleLatitude)
+  {
+    latitude = -HalfTurn - latitude;
+    longitude -= HalfTurn;
+  }
+  if (!std::isfinite(longitude))
+    return; // finds no tile; the loops below would never end
+  if (std::fabs(longitude) > LongitudeLoopLimit)
+    longitude = std::fmod(longitude, FullTurn);
+  while (longitude > HalfTurn)
+    longitude -= FullTurn;
+  while (longitude < -HalfTurn)
+    longitude += FullTurn;
+}
+
+int CGTOPO30::LookupGridPoint(double& latitude, double& longitude)
+{
+  const int tile = FindTile(latitude, longitude);
+  if (tile < 0)
+    return NoHeight;
+
+  if (tile != CurrentTile)
+  {
+    std::string headerPath;
+    std::FILE* header = OpenTileFile(tile, HeaderExtension, &headerPath);
+    if (header == nullptr)
+      return NoHeight;
+    try
+    {
+      ReadHeaderFrom(header, headerPath);
+    }
+    catch (const CTerrainHeaderError&)
+    {
+      // Some fields may already hold the bad header's values; the loaded
+      // grid must not be read with them.
+      CloseGrid();
+      CurrentTile = -1;
+      throw;
+    }
+
+    CloseGrid();
+    CurrentTile = -1;
+    GridFile = OpenTileFile(tile, GridExtension, nullptr);
+    if (GridFile == nullptr)
+      return NoHeight;
+    CurrentTile = tile;
+  }
+  return ReadGridPoint(latitude, longitude);
+}
+
+int CGTOPO30::ReadGridPoint(double& latitude, double& longitude)
+{
+  if (GridFile == nullptr || !Header.HasUsableGrid())
+    return NoHeight;
+
+  // Compared as doubles first: a far or non-finite position must not reach
+  // the conversion to int.
+  const double row = std::trunc((Header.UlyMap - latitude) / Header.YDim);
+  const double col = std::trunc((longitude - Header.UlxMap) / Header.XDim);
+  if (!(row >= 0.0 && row < Header.NRows && col >= 0.0 && col < Header.NCols))
+    return NoHeight;
+
+  const auto r = static_cast<std::int64_t>(row);
+  const auto c = static_cast<std::int64_t>(col);
+  latitude = Header.UlyMap - static_cast<double>(r) * Header.YDim;
+  longitude = Header.UlxMap + static_cast<double>(c) * Header.XDim;
+
+  const std::int64_t offset = r * Header.TotalRowBytes + BytesPerGridPoint * c;
+  if (offset > std::numeric_limits<long>::max() ||
+      std::fseek(GridFile, static_cast<long>(offset), SEEK_SET) != 0)
+    return NoHeight;
+  unsigned char bytes[BytesPerGridPoint] = {0, 0};
+  if (std::fread(bytes, 1, sizeof bytes, GridFile) != sizeof bytes)
+    return NoHeight; // beyond the end of a short grid file
+  const auto raw = static_cast<std::uint16_t>((bytes[0] << BitsPerByte) | bytes[1]);
+  return static_cast<std::int16_t>(raw);
+}
+
+int CGTOPO30::GetHeight(double latitude, double longitude, bool interpolate)
+{
+  double lat = latitude;
+  double lon = longitude;
+  NormalisePosition(lat, lon);
+  if (!interpolate)
+    return LookupGridPoint(lat, lon);
+
+  constexpr int Neighbours = 4;
+  double nLat[Neighbours] = {lat, 0.0, 0.0, 0.0};
+  double nLon[Neighbours] = {lon, 0.0, 0.0, 0.0};
+  int h[Neighbours];
+
+  h[0] = LookupGridPoint(nLat[0], nLon[0]);
+  // The spacing of the tile that served the first point places the others.
+  const double xDim = Header.XDim;
+  const double yDim = Header.YDim;
+  nLat[1] = lat;        nLon[1] = lon + xDim;
+  nLat[2] = lat - yDim; nLon[2] = lon;
+  nLat[3] = lat - yDim; nLon[3] = lon + xDim;
+  for (int i = 1; i < Neighbours; ++i)
+    h[i] = LookupGridPoint(nLat[i], nLon[i]);
+
+  const int noData = Header.NoData;
+  if (std::all_of(h, h + Neighbours, [&](int v) { return v == noData; }))
+    return noData;
+  if (std::all_of(h, h + Neighbours, [](int v) { return v == NoHeight; }))
+    return NoHeight;
+
+  const double maxDist = std::hypot(Header.XDim, Header.YDim);
+  double weightedSum = 0.0;
+  double totalWeight = 0.0;
+  double landSum = 0.0;
+  int landCount = 0;
+  for (int i = 0; i < Neighbours; ++i)
+  {
+    if (h[i] == noData || h[i] == NoHeight)
+      continue;
+    const double dist = maxDist - std::hypot(lat - nLat[i], lon - nLon[i]);
+    // Past a whole diagonal (a neighbour from a tile with another grid, or
+    // rounding on a grid line) a point counts for nothing rather than
+    // pulling the mean away from the others.
+    const double weight = dist > 0.0 ? dist : 0.0;
+    weightedSum += h[i] * weight;
+    totalWeight += weight;
+    landSum += h[i];
+    ++landCount;
+  }
+  if (landCount == 0)
+    return noData;
+
+  if (totalWeight > 0.0)
+  {
+    const double mean = weightedSum / totalWeight;
+    if (std::isfinite(mean))
+      return RoundToNearest(mean);
+  }
+  return RoundToNearest(landSum / landCount);
+}
