@@ -12,4 +12,8 @@ cd data
 if [ -x ../build/src/app/vorlane ]; then
   exec ../build/src/app/vorlane "$@"
 fi
-exec ../build/src/cli/vorlane-demo "$@"
+# Without the window, the command-line tool converts the sample sites.
+if [ "$#" -eq 0 ]; then
+  set -- --sites sites.dat
+fi
+exec ../build/src/cli/vorlane-cli "$@"

@@ -1,0 +1,102 @@
+#include "cli/Fields.h"
+
+#include <array>
+
+namespace
+{
+constexpr std::array<std::string_view, FieldCount> FieldNames = {
+    "input",     "valid",      "error",    "name",     "latitude", "longitude",
+    "decimal",   "dms",        "maidenhead", "ngr",    "easting",  "northing",
+    "height_m",  "height",     "range_km", "range",    "bearing_deg", "back_bearing_deg",
+};
+
+std::string_view TrimBlanks(std::string_view text)
+{
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string KnownNames()
+{
+  std::string names;
+  for (std::string_view name : FieldNames)
+  {
+    if (!names.empty())
+      names += ", ";
+    names += name;
+  }
+  return names;
+}
+} // namespace
+
+std::string_view FieldName(EField field) { return FieldNames[static_cast<size_t>(field)]; }
+
+bool IsHomeField(EField field)
+{
+  return field == EField::RangeKm || field == EField::Range || field == EField::BearingDeg ||
+         field == EField::BackBearingDeg;
+}
+
+bool IsSiteField(EField field) { return field == EField::Name; }
+
+std::vector<EField> DefaultFields(bool sites, bool home)
+{
+  std::vector<EField> fields;
+  for (int i = 0; i < FieldCount; ++i)
+  {
+    const auto field = static_cast<EField>(i);
+    if ((IsSiteField(field) && !sites) || (IsHomeField(field) && !home))
+      continue;
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+bool ParseFieldList(std::string_view list, bool sites, bool home, std::vector<EField>& fields,
+                    std::string& error)
+{
+  fields.clear();
+  bool seen[FieldCount] = {};
+  while (true)
+  {
+    const size_t comma = list.find(',');
+    const std::string_view name = TrimBlanks(list.substr(0, comma));
+    if (name.empty())
+    {
+      error = "--fields: empty field name; known fields: " + KnownNames();
+      return false;
+    }
+    int index = 0;
+    while (index < FieldCount && FieldNames[static_cast<size_t>(index)] != name)
+      ++index;
+    if (index == FieldCount)
+    {
+      error = "--fields: unknown field '" + std::string(name) + "'; known fields: " + KnownNames();
+      return false;
+    }
+    const auto field = static_cast<EField>(index);
+    if (seen[index])
+    {
+      error = "--fields: field '" + std::string(name) + "' given twice";
+      return false;
+    }
+    if (IsHomeField(field) && !home)
+    {
+      error = "--fields: field '" + std::string(name) + "' needs --home";
+      return false;
+    }
+    if (IsSiteField(field) && !sites)
+    {
+      error = "--fields: field '" + std::string(name) + "' needs --sites";
+      return false;
+    }
+    seen[index] = true;
+    fields.push_back(field);
+    if (comma == std::string_view::npos)
+      return true;
+    list.remove_prefix(comma + 1);
+  }
+}

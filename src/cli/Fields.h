@@ -1,0 +1,47 @@
+// The output fields of vorlane-cli: their names (also the JSON keys), the
+// order they are printed in by default, and the reading of a --fields list.
+// A bad list is reported as a value: false and a message for the user.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class EField
+{
+  Input,
+  Valid,
+  Error,
+  Name,
+  Latitude,
+  Longitude,
+  Decimal,
+  Dms,
+  Maidenhead,
+  Ngr,
+  Easting,
+  Northing,
+  HeightM,
+  Height,
+  RangeKm,
+  Range,
+  BearingDeg,
+  BackBearingDeg,
+};
+
+inline constexpr int FieldCount = static_cast<int>(EField::BackBearingDeg) + 1;
+
+std::string_view FieldName(EField field);
+
+// Fields that need --home, and the one that needs --sites.
+bool IsHomeField(EField field);
+bool IsSiteField(EField field);
+
+// Every field that the run can fill, in the default order: name only with
+// sites, the range fields only with a Home.
+std::vector<EField> DefaultFields(bool sites, bool home);
+
+// Reads "a,b,c" (blanks around names allowed). False with a message when a
+// name is unknown, repeated, missing, or needs an option that was not given.
+bool ParseFieldList(std::string_view list, bool sites, bool home, std::vector<EField>& fields,
+                    std::string& error);

@@ -1,0 +1,71 @@
+// Output of vorlane-cli: a large write buffer over a file descriptor (or a
+// text, for tests), and the writer that prints a record's fields as one
+// tab-separated line or one JSON object per line. Numbers are written with
+// std::to_chars (no locale; doubles in the shortest form that reads back to
+// the same value). A failed write is remembered (Failed) and later output is
+// dropped; nothing throws.
+#pragma once
+
+#include "cli/Conversion.h"
+#include "cli/Fields.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Output goes out in blocks of this size, or when the input runs dry.
+inline constexpr std::size_t OutputBlockBytes = 1 << 18;
+
+class COutBuffer
+{
+public:
+  explicit COutBuffer(int fd);
+  // Collects everything written into capture instead of a file.
+  explicit COutBuffer(std::string& capture);
+  ~COutBuffer();
+  COutBuffer(const COutBuffer&) = delete;
+  COutBuffer& operator=(const COutBuffer&) = delete;
+
+  void Append(std::string_view text);
+  void Append(char c);
+  void AppendInt(long long value);
+  // Shortest text that reads back to the same double.
+  void AppendDouble(double value);
+  void Flush();
+  bool Failed() const { return WriteFailed; }
+
+private:
+  // Room for n more bytes (n <= OutputBlockBytes).
+  char* Room(std::size_t n);
+
+  int Fd = -1;
+  std::string* Capture = nullptr;
+  std::vector<char> Block;
+  std::size_t Used = 0;
+  bool WriteFailed = false;
+};
+
+class CRecordWriter
+{
+public:
+  CRecordWriter(COutBuffer& out, std::vector<EField> fields, bool json);
+
+  // The field names, tab-separated (plain text only; JSON has none).
+  void WriteHeader();
+  void Write(const CRecord& record);
+
+private:
+  void WritePlainField(EField field, const CRecord& record);
+  void WriteJsonValue(EField field, const CRecord& record);
+  void PlainText(std::string_view text);
+  void JsonText(std::string_view text);
+
+  COutBuffer& Out;
+  std::vector<EField> Fields;
+  bool Json;
+};
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or code points beyond U+10FFFF).
+bool IsUtf8(std::string_view text);
