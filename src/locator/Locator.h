@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 // The notation codes of a location text; also the first four items of the
 // window's notation list.
@@ -36,6 +37,13 @@ public:
   explicit CLocator(const std::string& text);
   // Valid exactly when -90 <= latitude <= 90 and -180 <= longitude <= 180.
   CLocator(double latitude, double longitude);
+  // Any pair of numbers, so that CLocator(0, 0) never means a null text.
+  template <typename TLatitude, typename TLongitude>
+    requires std::is_arithmetic_v<TLatitude> && std::is_arithmetic_v<TLongitude>
+  CLocator(TLatitude latitude, TLongitude longitude)
+      : CLocator(static_cast<double>(latitude), static_cast<double>(longitude))
+  {
+  }
   // Runs the reader of the given notation; any other code stays invalid.
   CLocator(const std::string& text, int format);
   CLocator& operator=(const CLocator& other);

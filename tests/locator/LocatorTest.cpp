@@ -117,3 +117,16 @@ TEST(Locator, MaidenheadStepsAreDerivedLevelByLevel)
   }
 }
 } // namespace
+
+namespace
+{
+TEST(Locator, WholeNumbersAreAPositionNotAText)
+{
+  CLocator origin(0, 0);
+  EXPECT_TRUE(origin.IsValid());
+  EXPECT_EQ(origin.GetFormat(), LocatorFormatNone);
+  CLocator mixed(51.5, 0);
+  EXPECT_EQ(mixed.GetLatitude(), 51.5);
+  EXPECT_TRUE(mixed.IsValid());
+}
+} // namespace
