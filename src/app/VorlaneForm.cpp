@@ -1,0 +1,534 @@
+#include "app/VorlaneForm.h"
+
+#include "app/AboutForm.h"
+#include "app/HelpFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#ifndef VORLANE_HELP_DIR
+#define VORLANE_HELP_DIR ""
+#endif
+
+namespace
+{
+// Sizes of the original layout, pixels at 96 dpi with an 8-point font whose
+// lines are 13 pixels tall; scaled by the real font's line height.
+constexpr double DesignLineHeight = 13.0;
+constexpr int DesignWindowWidth = 318;
+constexpr int DesignWindowHeight = 496;
+constexpr int FormatWidth = 273;
+constexpr int BaseLocatorWidth = 249;
+constexpr int SitesWidth = 273;
+constexpr int SitesHeight = 81;
+constexpr int LatLonWidth = 177;
+constexpr int Maid8Width = 100;
+constexpr int OS6Width = 100;
+constexpr int GridValueWidth = 73;
+constexpr int HeightWidth = 89;
+constexpr int SetHomeWidth = 75;
+constexpr int BaseLocatorMaxLength = 60;
+constexpr int HelpWindowWidth = 560;
+constexpr int HelpWindowHeight = 600;
+const QColor ResultTextColour(0, 0, 128);      // navy
+const QColor LimeColour(0, 255, 0);            // Home set
+const QColor InactiveCaptionColour(191, 205, 219); // the usual inactive caption
+const char* const InitialFormatText = "Choose Locator Type";
+const char* const HelpContentsAnchor = "contents";
+
+// Texts come from files and the location record as 8-bit text: UTF-8 when
+// they are valid UTF-8, else Latin-1, so no byte is ever lost or turned into markup.
+QString FromText(const std::string& text)
+{
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QString decoded = decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (decoder.hasError())
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  return decoded;
+}
+
+std::string ToText(const QString& text)
+{
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QLabel* PlainLabel(const QString& text, QWidget* parent)
+{
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+void KeepPlaceWhenHidden(QWidget* widget)
+{
+  QSizePolicy policy = widget->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  widget->setSizePolicy(policy);
+}
+
+void PaintTextNavy(QWidget* widget)
+{
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Text, ResultTextColour);
+  palette.setColor(QPalette::WindowText, ResultTextColour);
+  widget->setPalette(palette);
+}
+} // namespace
+
+THomeLamp::THomeLamp(QWidget* parent) : QWidget(parent), Fill(InactiveCaptionColour)
+{
+  setFixedSize(LampSize, LampSize);
+}
+
+void THomeLamp::SetFill(const QColor& fill)
+{
+  Fill = fill;
+  update();
+}
+
+void THomeLamp::paintEvent(QPaintEvent*)
+{
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Fill);
+  painter.drawEllipse(QRectF(0.5, 0.5, LampSize - 1, LampSize - 1));
+}
+
+TVorlane::TVorlane(CProcessObjects& objects, const std::string& startupHelpFile)
+  : VorlaneLogic(*this, objects, startupHelpFile)
+{
+  setWindowTitle(FromText(ApplicationTitle));
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  BuildInputPanel();
+  BuildResultPanel();
+  BuildHomePanel();
+  layout->addWidget(InputPanel);
+  layout->addWidget(ResultPanel);
+  layout->addWidget(HomePanel);
+  layout->addStretch(1);
+  setCentralWidget(central);
+  BuildMenu();
+  ConnectEvents();
+  SetTabOrder();
+
+  const double scale = std::max(1.0, fontMetrics().height() / DesignLineHeight);
+  resize(QSize(static_cast<int>(DesignWindowWidth * scale), static_cast<int>(DesignWindowHeight * scale))
+             .expandedTo(sizeHint()));
+}
+
+TVorlane::~TVorlane() = default;
+
+void TVorlane::SetAboutBox(TAbout* about)
+{
+  About = about;
+  About->SetOwnerWindow(this);
+  About->SetCloseClick([this] { Run(&CVorlaneLogic::CloseClick); });
+}
+
+void TVorlane::BuildInputPanel()
+{
+  const double scale = std::max(1.0, fontMetrics().height() / DesignLineHeight);
+  auto width = [scale](int design) { return static_cast<int>(design * scale); };
+
+  InputPanel = new QGroupBox(tr("Location Data"));
+  InputPanel->setToolTip(tr("Input location data"));
+  auto* grid = new QGridLayout(InputPanel);
+  grid->addWidget(PlainLabel(tr("Format"), InputPanel), 0, 0);
+
+  FORMAT = new QComboBox(InputPanel);
+  FORMAT->setEditable(true);
+  FORMAT->setInsertPolicy(QComboBox::NoInsert);
+  for (const char* item : FormatItems)
+    FORMAT->addItem(QString::fromLatin1(item));
+  FORMAT->setCurrentIndex(-1);
+  FORMAT->setEditText(tr(InitialFormatText));
+  FORMAT->setToolTip(tr("Format of location data"));
+  FORMAT->setMinimumWidth(width(FormatWidth));
+  grid->addWidget(FORMAT, 1, 0);
+
+  grid->addWidget(PlainLabel(tr("Data"), InputPanel), 2, 0);
+
+  BaseLocator = new QLineEdit(InputPanel);
+  BaseLocator->setMaxLength(BaseLocatorMaxLength);
+  BaseLocator->setToolTip(tr("Enter locator in selected format"));
+  BaseLocator->setFixedWidth(width(BaseLocatorWidth));
+  grid->addWidget(BaseLocator, 3, 0, Qt::AlignLeft | Qt::AlignTop);
+
+  // The list shares the input's cell and lies over it when shown.
+  Sites = new QListWidget(InputPanel);
+  Sites->setToolTip(tr("List of Sites from file \"%1\"").arg(FromText(SiteFileName)));
+  Sites->setFixedSize(width(SitesWidth), width(SitesHeight));
+  Sites->setSelectionMode(QAbstractItemView::SingleSelection);
+  KeepPlaceWhenHidden(Sites);
+  Sites->hide();
+  grid->addWidget(Sites, 3, 0, Qt::AlignLeft | Qt::AlignTop);
+  Sites->raise();
+}
+
+void TVorlane::BuildResultPanel()
+{
+  const double scale = std::max(1.0, fontMetrics().height() / DesignLineHeight);
+  auto width = [scale](int design) { return static_cast<int>(design * scale); };
+
+  ResultPanel = new QGroupBox(tr("Current Vorlane"));
+  ResultPanel->setToolTip(tr("Results of unit conversions and map data"));
+  auto* grid = new QGridLayout(ResultPanel);
+  auto result = [&](const QString& hint, int design) {
+    auto* edit = new QLineEdit(ResultPanel);
+    edit->setReadOnly(true);
+    edit->setToolTip(hint);
+    edit->setFixedWidth(width(design));
+    PaintTextNavy(edit);
+    return edit;
+  };
+  LatLonField = result(tr("Latitude & Longitude - decimal degrees"), LatLonWidth);
+  Maid8 = result(tr("Maidenhead style locator"), Maid8Width);
+  OS6 = result(tr("UK Ordanance Survey NGR"), OS6Width);
+  Easting = result(tr("UK OS Easting"), GridValueWidth);
+  Northing = result(tr("UK OS Northing"), GridValueWidth);
+  Height = result(tr("Height above MSL determined with GTOPO30 maps"), HeightWidth);
+
+  grid->addWidget(PlainLabel(tr("Latitude / Longitude"), ResultPanel), 0, 0, 1, 3);
+  grid->addWidget(LatLonField, 1, 0, 1, 3, Qt::AlignLeft);
+  grid->addWidget(PlainLabel(tr("Maidenhead Locator"), ResultPanel), 2, 0, 1, 3);
+  grid->addWidget(Maid8, 3, 0, Qt::AlignLeft);
+  grid->addWidget(PlainLabel(tr("UK NGR (OSGB)"), ResultPanel), 4, 0);
+  grid->addWidget(PlainLabel(tr("Easting (m)"), ResultPanel), 4, 1);
+  grid->addWidget(PlainLabel(tr("Northing (m)"), ResultPanel), 4, 2);
+  grid->addWidget(OS6, 5, 0, Qt::AlignLeft);
+  grid->addWidget(Easting, 5, 1, Qt::AlignLeft);
+  grid->addWidget(Northing, 5, 2, Qt::AlignLeft);
+  grid->addWidget(PlainLabel(tr("Height above MSL"), ResultPanel), 6, 0);
+  grid->addWidget(Height, 7, 0, Qt::AlignLeft);
+
+  auto* units = new QVBoxLayout;
+  units->setSpacing(0);
+  Metric = new QRadioButton(tr("metric"), ResultPanel);
+  Imperial = new QRadioButton(tr("imperial"), ResultPanel);
+  Metric->setChecked(true);
+  units->addWidget(Metric);
+  units->addWidget(Imperial);
+  grid->addLayout(units, 6, 1, 2, 1);
+
+  SetHome = new QPushButton(tr("Set as Home"), ResultPanel);
+  SetHome->setMinimumWidth(width(SetHomeWidth));
+  grid->addWidget(SetHome, 6, 2, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  grid->setColumnStretch(3, 1);
+}
+
+void TVorlane::BuildHomePanel()
+{
+  HomePanel = new QGroupBox(tr("Home Data"));
+  auto* grid = new QGridLayout(HomePanel);
+  LatLonLabel = PlainLabel(tr("Lat/Long"), HomePanel);
+  HomeLatLon = PlainLabel(tr("HLat"), HomePanel);
+  HeightLabel = PlainLabel(tr("Height"), HomePanel);
+  HomeHeight = PlainLabel(tr("HHeight"), HomePanel);
+  HomeLamp = new THomeLamp(HomePanel);
+  Range = PlainLabel(tr("Range"), HomePanel);
+  Bearing = PlainLabel(tr("Bearing"), HomePanel);
+  BackBearing = PlainLabel(tr("BackBearing"), HomePanel);
+  for (QLabel* label : {Range, Bearing, BackBearing})
+    PaintTextNavy(label);
+  for (QLabel* label : {LatLonLabel, HomeLatLon, HeightLabel, HomeHeight, Range, Bearing, BackBearing})
+  {
+    KeepPlaceWhenHidden(label);
+    label->hide();
+  }
+
+  auto* homeRow = new QHBoxLayout;
+  homeRow->addWidget(LatLonLabel);
+  homeRow->addWidget(HomeLatLon);
+  homeRow->addStretch(1);
+  homeRow->addWidget(HeightLabel);
+  auto* heightColumn = new QVBoxLayout;
+  heightColumn->setSpacing(1);
+  heightColumn->addWidget(HomeLamp, 0, Qt::AlignLeft);
+  heightColumn->addWidget(HomeHeight);
+  homeRow->addLayout(heightColumn);
+  grid->addLayout(homeRow, 0, 0, 1, 3);
+  grid->addWidget(Range, 1, 0);
+  grid->addWidget(Bearing, 1, 1);
+  grid->addWidget(BackBearing, 1, 2);
+}
+
+void TVorlane::BuildMenu()
+{
+  QMenuBar* bar = menuBar();
+  bar->setLayoutDirection(Qt::RightToLeft);
+  Help1 = bar->addAction(tr("Help"));
+  About1 = bar->addAction(tr("About"));
+  About1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  About1->setShortcutContext(Qt::WindowShortcut);
+  addAction(About1); // the shortcut works with the menu bar hidden, too
+}
+
+void TVorlane::ConnectEvents()
+{
+  // Typed letters become capitals. The edit announces the change before it
+  // says it was typed, so the change that carried small letters is skipped.
+  connect(BaseLocator, &QLineEdit::textEdited, this, [this](const QString& text) {
+    const QString upper = text.toUpper();
+    if (upper == text)
+      return;
+    const int cursor = BaseLocator->cursorPosition();
+    BaseLocator->setText(upper);
+    BaseLocator->setCursorPosition(cursor);
+    SkipNextChange = true;
+  });
+  connect(BaseLocator, &QLineEdit::textChanged, this, [this] {
+    if (SkipNextChange)
+    {
+      SkipNextChange = false;
+      return;
+    }
+    Run(&CVorlaneLogic::BaseLocatorChange);
+  });
+  for (QLineEdit* edit : {BaseLocator, LatLonField, Height, OS6, Easting, Northing, Maid8})
+    edit->installEventFilter(this);
+
+  connect(FORMAT, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+    FormatIndex = index;
+    Run(&CVorlaneLogic::FORMATChange);
+  });
+  connect(FORMAT->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    FormatIndex = -1;
+    Run(&CVorlaneLogic::FORMATChange);
+  });
+  FORMAT->lineEdit()->installEventFilter(this);
+
+  // A change of selection by mouse or keyboard runs the request once; a click
+  // on the row already selected runs it too.
+  connect(Sites, &QListWidget::itemSelectionChanged, this,
+          [this] { Run(&CVorlaneLogic::BaseLocatorChange); });
+  connect(Sites, &QListWidget::clicked, this, [this](const QModelIndex& index) {
+    if (index.row() == SitesRowBeforePress)
+      Run(&CVorlaneLogic::BaseLocatorChange);
+  });
+  Sites->viewport()->installEventFilter(this);
+
+  connect(Metric, &QRadioButton::clicked, this, [this] { Run(&CVorlaneLogic::BaseLocatorChange); });
+  connect(Imperial, &QRadioButton::clicked, this,
+          [this] { Run(&CVorlaneLogic::BaseLocatorChange); });
+  connect(SetHome, &QPushButton::clicked, this, [this] { Run(&CVorlaneLogic::SetHomeClick); });
+  connect(Help1, &QAction::triggered, this, [this] { Run(&CVorlaneLogic::Help1Click); });
+  connect(About1, &QAction::triggered, this, [this] { Run(&CVorlaneLogic::About1Click); });
+}
+
+void TVorlane::SetTabOrder()
+{
+  // Panels: results, input, Home; inside each, the order of the original.
+  setTabOrder(LatLonField, Height);
+  setTabOrder(Height, OS6);
+  setTabOrder(OS6, Easting);
+  setTabOrder(Easting, Northing);
+  setTabOrder(Northing, Maid8);
+  setTabOrder(Maid8, Imperial);
+  setTabOrder(Imperial, Metric);
+  setTabOrder(Metric, SetHome);
+  setTabOrder(SetHome, BaseLocator);
+  setTabOrder(BaseLocator, FORMAT);
+  setTabOrder(FORMAT, Sites);
+}
+
+void TVorlane::Run(void (CVorlaneLogic::*handler)()) { VorlaneLogic.RunGuarded(handler); }
+
+bool TVorlane::event(QEvent* event)
+{
+  const bool handled = QMainWindow::event(event);
+  if (event->type() == QEvent::WindowActivate)
+    Run(&CVorlaneLogic::FormActivate);
+  return handled;
+}
+
+bool TVorlane::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == BaseLocator && event->type() == QEvent::FocusIn)
+    Run(&CVorlaneLogic::BaseLocatorChange);
+  if (watched == Sites->viewport() && event->type() == QEvent::MouseButtonPress)
+    SitesRowBeforePress = GetSitesIndex();
+  // Ctrl+A belongs to the About menu, not to select-all in the edits.
+  if (event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_A))
+  {
+    event->ignore();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+QLineEdit* TVorlane::Edit(EEdit edit) const
+{
+  switch (edit)
+  {
+  case EEdit::BaseLocator: return BaseLocator;
+  case EEdit::LatLonField: return LatLonField;
+  case EEdit::Height: return Height;
+  case EEdit::OS6: return OS6;
+  case EEdit::Easting: return Easting;
+  case EEdit::Northing: return Northing;
+  case EEdit::Maid8: return Maid8;
+  }
+  return LatLonField;
+}
+
+std::string TVorlane::GetEditText(EEdit edit) const { return ToText(Edit(edit)->text()); }
+
+void TVorlane::SetEditText(EEdit edit, const std::string& text)
+{
+  // setText raises the change event only when the text differs. Only typed
+  // letters are made capitals: "Invalid" written here stays as it is.
+  Edit(edit)->setText(FromText(text));
+}
+
+void TVorlane::SetCaption(ECaption control, const std::string& caption)
+{
+  const QString text = FromText(caption);
+  switch (control)
+  {
+  case ECaption::ResultPanel: ResultPanel->setTitle(text); break;
+  case ECaption::HomeLatLon: HomeLatLon->setText(text); break;
+  case ECaption::HomeHeight: HomeHeight->setText(text); break;
+  case ECaption::Range: Range->setText(text); break;
+  case ECaption::Bearing: Bearing->setText(text); break;
+  case ECaption::BackBearing: BackBearing->setText(text); break;
+  }
+}
+
+void TVorlane::SetFormatIndex(int index)
+{
+  const QSignalBlocker quiet(FORMAT);
+  FORMAT->setCurrentIndex(index);
+  FormatIndex = index;
+}
+
+int TVorlane::GetSitesIndex() const
+{
+  const QList<QListWidgetItem*> selected = Sites->selectedItems();
+  return selected.isEmpty() ? -1 : Sites->row(selected.first());
+}
+
+void TVorlane::AppendSite(const std::string& name)
+{
+  // List items show their text as it is; no markup is ever interpreted.
+  Sites->addItem(FromText(name));
+}
+
+QWidget* TVorlane::ShownControl(EShown control) const
+{
+  switch (control)
+  {
+  case EShown::Sites: return Sites;
+  case EShown::LatLonLabel: return LatLonLabel;
+  case EShown::HeightLabel: return HeightLabel;
+  case EShown::HomeLatLon: return HomeLatLon;
+  case EShown::HomeHeight: return HomeHeight;
+  case EShown::Range: return Range;
+  case EShown::Bearing: return Bearing;
+  case EShown::BackBearing: return BackBearing;
+  case EShown::About: return About;
+  }
+  return nullptr;
+}
+
+bool TVorlane::IsShown(EShown control) const
+{
+  const QWidget* widget = ShownControl(control);
+  return widget != nullptr && !widget->isHidden();
+}
+
+void TVorlane::SetShown(EShown control, bool shown)
+{
+  if (control == EShown::About)
+  {
+    if (About == nullptr)
+      return;
+    if (shown && About->isHidden())
+      About->ShowCentred();
+    else if (!shown)
+      About->hide();
+    return;
+  }
+  QWidget* widget = ShownControl(control);
+  widget->setVisible(shown);
+  if (control == EShown::Sites && shown)
+    Sites->raise();
+}
+
+bool TVorlane::IsChecked(ERadio button) const
+{
+  return (button == ERadio::Metric ? Metric : Imperial)->isChecked();
+}
+
+void TVorlane::SetLamp(ELamp fill)
+{
+  HomeLamp->SetFill(fill == ELamp::Lime ? LimeColour : InactiveCaptionColour);
+}
+
+void TVorlane::ShowMessage(const std::string& message)
+{
+  QMessageBox box(QMessageBox::NoIcon, FromText(ApplicationTitle), FromText(message),
+                  QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void TVorlane::OpenHelp(const std::string& fileName)
+{
+  if (HelpWindow == nullptr)
+  {
+    HelpWindow = new QDialog(this);
+    HelpWindow->setWindowTitle(tr("Vorlane Help"));
+    auto* layout = new QVBoxLayout(HelpWindow);
+    HelpText = new QTextBrowser(HelpWindow);
+    HelpText->setOpenExternalLinks(false);
+    layout->addWidget(HelpText);
+    HelpWindow->resize(HelpWindowWidth, HelpWindowHeight);
+  }
+  const std::string programDirectory = ToText(QCoreApplication::applicationDirPath());
+  const std::string path = FindHelpFile(fileName, programDirectory, VORLANE_HELP_DIR);
+  QFile file(FromText(path));
+  if (path.empty() || !file.open(QIODevice::ReadOnly))
+  {
+    QString folders;
+    for (const std::string& candidate : HelpFileCandidates(fileName, programDirectory, VORLANE_HELP_DIR))
+      folders += "\n  " + FromText(candidate);
+    HelpText->setPlainText(tr("Cannot find the help file %1. Looked for:%2")
+                               .arg(FromText(fileName), folders));
+  }
+  else
+  {
+    HelpText->setSearchPaths({QFileInfo(file).absolutePath()});
+    HelpText->setHtml(QString::fromUtf8(file.readAll()));
+    HelpText->scrollToAnchor(QString::fromLatin1(HelpContentsAnchor));
+  }
+  HelpWindow->show();
+  HelpWindow->raise();
+  HelpWindow->activateWindow();
+}

@@ -1,0 +1,39 @@
+// Vorlane's desktop window: the process-wide objects first, then the
+// application, the main window and the hidden About box, then the event loop.
+#include "app/AboutForm.h"
+#include "app/VorlaneForm.h"
+#include "app/VorlaneLogic.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+#ifndef VORLANE_HELP_DIR
+#define VORLANE_HELP_DIR "."
+#endif
+
+int main(int argc, char** argv)
+{
+  // Made before the application and gone after it, in reverse order.
+  CProcessObjects objects;
+
+  QApplication application(argc, argv);
+  application.setApplicationName(QString::fromStdString(ApplicationTitle));
+  const std::string startupHelpFile = std::string(VORLANE_HELP_DIR) + "/" + HelpFileName;
+
+  TVorlane window(objects, startupHelpFile);
+  TAbout about(&window);
+  window.SetAboutBox(&about);
+  window.show();
+  try
+  {
+    application.exec();
+  }
+  catch (const std::exception& error)
+  {
+    QMessageBox::critical(nullptr, QString::fromStdString(ApplicationTitle),
+                          QString::fromLocal8Bit(error.what()));
+  }
+  return 0;
+}
