@@ -291,7 +291,12 @@ bool CConversion::SetHome(std::string_view text, std::string& error)
 {
   CLocator location;
   if (!Reader.Read(text, location, error))
-    return false;
+  {
+    // Home is often given in another notation than the inputs.
+    std::string autoError;
+    if (Options.From == ENotation::Auto || !CLocationReader(ENotation::Auto).Read(text, location, autoError))
+      return false;
+  }
   // "Set as Home" reads the decimal-degree text the window shows, so Home is
   // the location at the precision of that text.
   CLocator home(location.GetText(LocatorFormatDecimal), LocatorFormatDecimal);

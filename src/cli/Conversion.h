@@ -108,8 +108,9 @@ public:
   ~CConversion();
 
   // Takes Home as "Set as Home" does: the location read from the text, then
-  // its decimal-degree text read back by the record's own reader. False with
-  // a reason when the text gives no valid location.
+  // its decimal-degree text read back by the record's own reader. The text is
+  // read in the inputs' notation, or in auto when that notation rejects it.
+  // False with a reason when the text gives no valid location.
   bool SetHome(std::string_view text, std::string& error);
   bool HasHome() const { return HomeIsSet; }
   const CLocator& GetHome() const { return Home; }

@@ -1,0 +1,82 @@
+#!/bin/sh
+# Times vorlane-cli against its peers on the same 1,000,000 random points over
+# Great Britain (seeded), each as a whole process with output to /dev/null:
+#   vorlane-cli --from dec --fields easting,northing   (WGS84 to National Grid)
+#   cs2cs with the same Helmert parameters and projection constants
+#   GeoConvert converting the same points to UTM
+#   vorlane-cli with every field
+#   io_floor: reads two numbers per line and writes two (the I/O floor)
+# and prints points per second for each and the ratios.
+#
+# Usage: bench/compare-peers.sh [BUILD_DIR]   (default build-bench, Release)
+# Env:   POINTS (1000000), SEED (6), RUNS (3)
+set -eu
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+BUILD="${1:-build-bench}"
+POINTS="${POINTS:-1000000}"
+SEED="${SEED:-6}"
+RUNS="${RUNS:-3}"
+
+for tool in cs2cs GeoConvert hyperfine python3; do
+  command -v "$tool" >/dev/null || { echo "compare-peers: $tool is missing (tools/setup.sh)" >&2; exit 2; }
+done
+
+if [ ! -x "$BUILD/src/cli/vorlane-cli" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORLANE_BUILD_GUI=OFF \
+    -DVORLANE_BUILD_TESTS=OFF -DVORLANE_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$BUILD" -j2 --target vorlane-cli
+fi
+CLI="$ROOT/$BUILD/src/cli/vorlane-cli"
+FLOOR="$ROOT/$BUILD/io_floor"
+"${CXX:-c++}" -O2 -std=c++20 bench/io_floor.cpp -o "$FLOOR"
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+# One set of points, written in the form each tool reads: the window's decimal
+# form for vorlane-cli, longitude first for cs2cs, latitude first for the rest.
+python3 - "$WORK" "$POINTS" "$SEED" <<'PY'
+import random, sys
+work, count, seed = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rng = random.Random(seed)
+with open(f"{work}/dec.txt", "w") as dec, open(f"{work}/lonlat.txt", "w") as lonlat, \
+     open(f"{work}/latlon.txt", "w") as latlon:
+    for _ in range(count):
+        lat = rng.uniform(49.9, 58.7)
+        lon = rng.uniform(-8.2, 1.8)
+        dec.write(f"{lat:.6f} N {abs(lon):.6f} {'W' if lon < 0 else 'E'}\n")
+        lonlat.write(f"{lon:.6f} {lat:.6f}\n")
+        latlon.write(f"{lat:.6f} {lon:.6f}\n")
+PY
+
+# No terrain tiles in the working folder: every height is "No Data".
+cd "$WORK"
+NGR_PROJ="+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 \
++ellps=airy +towgs84=446.448,-125.157,542.06,0.1502,0.247,0.8421,-20.4894 +units=m +no_defs"
+
+hyperfine --runs "$RUNS" --warmup 1 --style basic --export-json times.json \
+  -n vorlane-en "$CLI --from dec --fields easting,northing < dec.txt > /dev/null" \
+  -n cs2cs "cs2cs -f %.0f +proj=longlat +datum=WGS84 +to $NGR_PROJ < lonlat.txt > /dev/null" \
+  -n GeoConvert "GeoConvert -u < latlon.txt > /dev/null" \
+  -n vorlane-all "$CLI --from dec < dec.txt > /dev/null" \
+  -n io-floor "$FLOOR < latlon.txt > /dev/null" >&2
+
+python3 - times.json "$POINTS" <<'PY'
+import json, sys
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+points = int(sys.argv[2])
+wall = {name: points / r["mean"] for name, r in results.items()}
+cpu = {name: points / (r["user"] + r["system"]) for name, r in results.items()}
+print(f"{'':<12} {'points/s (wall)':>16} {'points/s (cpu)':>16}")
+for name in results:
+    print(f"{name:<12} {wall[name]:>16,.0f} {cpu[name]:>16,.0f}")
+print()
+def ratio(label, a, b, target):
+    print(f"{label:<42} wall {wall[a] / wall[b]:6.2f}   cpu {cpu[a] / cpu[b]:6.2f}   (target {target})")
+ratio("vorlane-en / cs2cs", "vorlane-en", "cs2cs", ">= 5")
+ratio("vorlane-all / cs2cs", "vorlane-all", "cs2cs", ">= 2")
+ratio("io-floor / vorlane-en (times slower)", "io-floor", "vorlane-en", "<= 10")
+ratio("io-floor / vorlane-all (times slower)", "io-floor", "vorlane-all", "<= 10")
+ratio("vorlane-en / GeoConvert", "vorlane-en", "GeoConvert", "none")
+PY

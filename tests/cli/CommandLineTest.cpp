@@ -1,0 +1,170 @@
+// End to end: the built vorlane-cli as a user's script runs it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const std::string Cli = VORLANE_CLI;
+const std::string DataDir = VORLANE_DATA_DIR;
+
+struct CRun
+{
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string TempPath(const char* name)
+{
+  return testing::TempDir() + "/vorlane-cli-" + std::to_string(getpid()) + "-" + name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the tool with the arguments (already shell-quoted) and the given input.
+CRun RunCli(const std::string& arguments, const std::string& input = "")
+{
+  const std::string inPath = TempPath("in");
+  const std::string errPath = TempPath("err");
+  std::ofstream(inPath, std::ios::binary) << input;
+  const std::string command =
+      "cd '" + DataDir + "' && '" + Cli + "' " + arguments + " < '" + inPath + "' 2> '" + errPath + "'";
+  CRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return run;
+  std::array<char, 4096> buffer;
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.Out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Err = ReadFile(errPath);
+  std::remove(inPath.c_str());
+  std::remove(errPath.c_str());
+  return run;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
+    lines.push_back(text.substr(start, lf - start));
+  return lines;
+}
+
+TEST(CliCommandLine, ExitStatusAndOneLinePerInput)
+{
+  const CRun good = RunCli("--fields input,valid 'IO91WM' '51.5 N 1.25 W'");
+  EXPECT_EQ(good.Status, 0);
+  EXPECT_EQ(good.Out, "IO91WM\ttrue\n51.5 N 1.25 W\ttrue\n");
+  EXPECT_EQ(good.Err, "");
+
+  // Invalid lines are reported in place and the rest still converted.
+  const CRun mixed = RunCli("--fields input,valid,maidenhead", "IO91WM\n\n  nowhere  \r\n51.5 N 1.25 W\r\n");
+  EXPECT_EQ(mixed.Status, 1);
+  EXPECT_EQ(mixed.Out, "IO91WM\ttrue\tIO91WM55\nnowhere\tfalse\tInvalid\n51.5 N 1.25 W\ttrue\tIO91JM00\n");
+}
+
+TEST(CliCommandLine, UsageErrorsExitTwoWithAMessage)
+{
+  for (const char* arguments :
+       {"--from bogus x", "--locator-length 7 x", "--locator-length 14 x", "--ngr-digits 3 x",
+        "--places 0 x", "--fields range x", "--fields name x", "--fields easting,oops x",
+        "--sites sites.dat IO91WM", "--sites no-such-file.dat", "--home nowhere x",
+        "--home NN12 x", "--terrain /no/such/folder x", "--no-such-option"})
+  {
+    SCOPED_TRACE(arguments);
+    const CRun run = RunCli(arguments);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("vorlane-cli"), std::string::npos) << run.Err;
+  }
+}
+
+TEST(CliCommandLine, HelpAndVersion)
+{
+  const CRun help = RunCli("--help");
+  EXPECT_EQ(help.Status, 0);
+  for (const char* option : {"--from", "--home", "--terrain", "--sites", "--imperial", "--json",
+                             "--locator-length", "--ngr-digits", "--places", "--fields"})
+    EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+  const CRun version = RunCli("--version");
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out.rfind("vorlane-cli ", 0), 0u) << version.Out;
+}
+
+TEST(CliCommandLine, JsonWithHomeTerrainAndImperial)
+{
+  const CRun run = RunCli("--json --imperial --terrain . --home '49.5 N 123.5 W' "
+                       "--fields input,height_m,height,range_km,range,bearing_deg "
+                       "'49.5 -123.5' '95 N 0 E'");
+  EXPECT_EQ(run.Status, 1);
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "{\"input\":\"49.5 -123.5\",\"height_m\":508,\"height\":\"1667 ft\","
+                      "\"range_km\":0,\"range\":\"0.0 miles\",\"bearing_deg\":0}");
+  EXPECT_EQ(lines[1], "{\"input\":\"95 N 0 E\",\"height_m\":null,\"height\":\"Invalid\","
+                      "\"range_km\":null,\"range\":\"Invalid\",\"bearing_deg\":null}");
+}
+
+TEST(CliCommandLine, SitesInFileOrderWithNames)
+{
+  const CRun run = RunCli("--sites sites.dat --fields name,valid");
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const std::vector<std::string> lines = Lines(run.Out);
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Ben Nevis summit\ttrue");
+  EXPECT_EQ(lines[1], "Snowdon (Yr Wyddfa) summit\ttrue");
+}
+
+// Each answer comes out as soon as its line is in, not when the input ends.
+TEST(CliCommandLine, AnswersStreamLineByLine)
+{
+  int toChild[2];
+  int fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0)
+  {
+    dup2(toChild[0], STDIN_FILENO);
+    dup2(fromChild[1], STDOUT_FILENO);
+    close(toChild[1]);
+    close(fromChild[0]);
+    execl(Cli.c_str(), Cli.c_str(), "--fields", "maidenhead", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  for (const std::string& input : {std::string("51.5 N 1.25 W\n"), std::string("IO91WM\n")})
+  {
+    ASSERT_EQ(write(toChild[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    pollfd ready{fromChild[0], POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 10000), 1) << "no answer while the input is still open";
+    char answer[64] = {};
+    ASSERT_GT(read(fromChild[0], answer, sizeof answer - 1), 0);
+    EXPECT_EQ(std::string(answer), input == "IO91WM\n" ? "IO91WM55\n" : "IO91JM00\n");
+  }
+  close(toChild[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fromChild[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+} // namespace

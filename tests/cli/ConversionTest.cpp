@@ -1,0 +1,284 @@
+#include "cli/Conversion.h"
+#include "locator/FixedText.h"
+#include "sites/Point.h"
+#include "sites/SiteList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<EField> AllFields(bool home) { return DefaultFields(false, home); }
+
+CRecord Convert(const std::string& text, CConversionOptions options = {})
+{
+  options.TerrainDirectory = VORLANE_DATA_DIR;
+  CConversion conversion(options, AllFields(false));
+  CRecord record;
+  conversion.Convert(text, record);
+  return record;
+}
+
+// Auto reads each notation as the notation's own reader does.
+TEST(CliConversion, AutoReadsEveryNotation)
+{
+  struct CCase
+  {
+    const char* Text;
+    double Latitude;
+    double Longitude;
+  };
+  const CLocator locator("IO91WM", LocatorFormatMaidenhead);
+  const CLocator grid("SU4587", LocatorFormatGridReference);
+  const std::vector<CCase> cases = {
+      {"IO91WM", locator.GetLatitude(), locator.GetLongitude()},
+      {"io91wm", locator.GetLatitude(), locator.GetLongitude()},
+      {"SU4587", grid.GetLatitude(), grid.GetLongitude()},
+      {"51.5 N 1.25 W", 51.5, -1.25},
+      {"51.5n1.25w", 51.5, -1.25},
+      {"51.5 S 1.25 E", -51.5, 1.25},
+      {"51 30 0 N 0 7 30 W", 51.5, -0.125},
+      {"51 30 0 S 0 7 30 E", -51.5, 0.125},
+      {"51.5, -1.25", 51.5, -1.25},
+      {"51.5 -1.25", 51.5, -1.25},
+      {"-51.5,+1.25", -51.5, 1.25},
+      {"0 0 0 N 180 0 0 W", 0.0, -180.0},
+  };
+  for (const CCase& c : cases)
+  {
+    SCOPED_TRACE(c.Text);
+    const CRecord record = Convert(c.Text);
+    ASSERT_TRUE(record.Valid) << record.Error;
+    EXPECT_EQ(record.Latitude, c.Latitude);
+    EXPECT_EQ(record.Longitude, c.Longitude);
+  }
+}
+
+TEST(CliConversion, InvalidInputsSayWhyAndShowInvalid)
+{
+  struct CCase
+  {
+    const char* Text;
+    const char* ErrorPart;
+  };
+  const std::vector<CCase> cases = {
+      {"95 N 0 E", "latitude out of range"},
+      {"51.5, -181", "longitude out of range"},
+      {"garbage", "neither a Maidenhead locator nor a National Grid reference"},
+      {"51.5", "not a location"},
+      // The window's reading would ignore the word and the odd letter; auto does not guess.
+      {"51.5 N 1.25 W EXTRA", "not a location"},
+      {"51.5 X 1.25 W", "not a location"},
+  };
+  for (const CCase& c : cases)
+  {
+    SCOPED_TRACE(c.Text);
+    const CRecord record = Convert(c.Text);
+    EXPECT_FALSE(record.Valid);
+    EXPECT_NE(record.Error.find(c.ErrorPart), std::string::npos) << record.Error;
+    for (const std::string& text : {record.Decimal, record.Dms, record.Maidenhead, record.Ngr,
+                                    record.Height})
+      EXPECT_EQ(text, "Invalid");
+    EXPECT_FALSE(record.HasGrid);
+    EXPECT_FALSE(record.HasHeight);
+  }
+}
+
+// A 4-character text is both a locator and a grid reference: auto names both
+// readings, --from picks one.
+TEST(CliConversion, AmbiguousTextNeedsFrom)
+{
+  const CRecord ambiguous = Convert("NN12");
+  EXPECT_FALSE(ambiguous.Valid);
+  const std::string asLocator = CLocator("NN12", LocatorFormatMaidenhead).GetText(LocatorFormatDecimal);
+  const std::string asGrid = CLocator("NN12", LocatorFormatGridReference).GetText(LocatorFormatDecimal);
+  EXPECT_NE(ambiguous.Error.find("ambiguous"), std::string::npos);
+  EXPECT_NE(ambiguous.Error.find(asLocator), std::string::npos) << ambiguous.Error;
+  EXPECT_NE(ambiguous.Error.find(asGrid), std::string::npos) << ambiguous.Error;
+
+  CConversionOptions options;
+  options.From = ENotation::Maidenhead;
+  EXPECT_EQ(Convert("NN12", options).Decimal, asLocator);
+  options.From = ENotation::Ngr;
+  EXPECT_EQ(Convert("NN12", options).Decimal, asGrid);
+}
+
+// --from dec and dms are the window's loose readings, trailing words and all.
+TEST(CliConversion, FromDecAndDmsReadLikeTheWindow)
+{
+  CConversionOptions options;
+  options.From = ENotation::Dec;
+  const CRecord extra = Convert("51.5 N 1.25 W EXTRA", options);
+  ASSERT_TRUE(extra.Valid);
+  EXPECT_EQ(extra.Longitude, -1.25);
+  EXPECT_EQ(Convert("-51.5 S 0 E", options).Latitude, 51.5);
+  EXPECT_FALSE(Convert("IO91WM", options).Valid);
+  EXPECT_NE(Convert("95 N 0 E", options).Error.find("latitude out of range"), std::string::npos);
+
+  options.From = ENotation::Dms;
+  EXPECT_EQ(Convert("51 30 0 N 0 7 30 W", options).Longitude, -0.125);
+  EXPECT_FALSE(Convert("51.5 N 1.25 W", options).Valid);
+}
+
+TEST(CliConversion, PrecisionOptionsReachTheWriters)
+{
+  CConversionOptions options;
+  options.LocatorLength = 10;
+  options.NgrDigits = 10;
+  options.Places = 2;
+  const CRecord record = Convert("51.5 N 1.25 W", options);
+  CLocator location(51.5, -1.25);
+  EXPECT_EQ(record.Decimal, "51.50 N   1.25 W");
+  EXPECT_EQ(record.Ngr, location.GetTextAs(LocatorFormatGridReference, 10));
+  EXPECT_EQ(record.Maidenhead, location.GetTextAs(LocatorFormatMaidenhead, 10));
+  EXPECT_EQ(record.Maidenhead.size(), 10u);
+}
+
+TEST(CliConversion, GridOnlyInsideTheGrid)
+{
+  const CRecord inside = Convert("51.5 N 1.25 W");
+  ASSERT_TRUE(inside.HasGrid);
+  EXPECT_EQ(inside.Easting, CLocator(51.5, -1.25).GetEasting());
+  EXPECT_EQ(inside.Northing, CLocator(51.5, -1.25).GetNorthing());
+  const CRecord outside = Convert("48.5 N 123.5 W");
+  ASSERT_TRUE(outside.Valid);
+  EXPECT_FALSE(outside.HasGrid);
+  EXPECT_EQ(outside.Ngr, "Invalid");
+}
+
+TEST(CliConversion, HeightsFromTheDemoTile)
+{
+  struct CCase
+  {
+    const char* Text;
+    bool Imperial;
+    bool HasHeight;
+    int Metres;
+    const char* Shown;
+  };
+  const std::vector<CCase> cases = {
+      {"49.5 -123.5", false, true, 508, "508 m"},
+      {"49.5 -123.5", true, true, 508, "1667 ft"},
+      {"48.5 -125.5", false, false, 0, "Sea"},
+      {"48.5 -125.5", true, false, 0, "Sea"},
+      {"40 0", false, false, 0, "No Data"},
+  };
+  for (const CCase& c : cases)
+  {
+    SCOPED_TRACE(c.Text);
+    CConversionOptions options;
+    options.Imperial = c.Imperial;
+    const CRecord record = Convert(c.Text, options);
+    EXPECT_EQ(record.Height, c.Shown);
+    EXPECT_EQ(record.HasHeight, c.HasHeight);
+    if (c.HasHeight)
+    {
+      EXPECT_EQ(record.HeightM, c.Metres);
+    }
+  }
+}
+
+struct CRangeCase
+{
+  const char* Home;
+  const char* Here;
+  bool Imperial;
+  const char* Range;
+  const char* Bearing;
+  const char* BackBearing;
+};
+
+TEST(CliConversion, RangeAndBearingsFromHome)
+{
+  const std::vector<CRangeCase> cases = {
+      // The back bearing is its own path's, not the bearing plus 180.
+      {"51.5 N 0 E", "52.5 N 1 E", false, "130.7 km", "31.2", "212.0"},
+      {"51.5 N 0 E", "52.5 N 1 E", true, "81.2 miles", "31.2", "212.0"},
+      // Home is the location as its decimal text reads back: the same input is 0 away.
+      {"51.5 N 1.25 W", "51.5 N 1.25 W", false, "0.0 km", "0.0", "0.0"},
+      {"IO91WM", "IO91WM", false, "0.0 km", nullptr, nullptr},
+      {"51.5 N 0 E", "52.3993 N 0 E", false, "100.1 km", "0.0", "180.0"},
+  };
+  for (const CRangeCase& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.Home) + " -> " + c.Here);
+    CConversionOptions options;
+    options.Imperial = c.Imperial;
+    CConversion conversion(options, {EField::Range, EField::BearingDeg, EField::BackBearingDeg});
+    std::string error;
+    ASSERT_TRUE(conversion.SetHome(c.Home, error)) << error;
+    CRecord record;
+    ASSERT_TRUE(conversion.Convert(c.Here, record));
+    ASSERT_TRUE(record.HasRange);
+    EXPECT_EQ(record.Range, c.Range);
+    if (c.Bearing)
+    {
+      EXPECT_EQ(FixedText(record.BearingDeg, 4, 1), c.Bearing);
+      EXPECT_EQ(FixedText(record.BackBearingDeg, 4, 1), c.BackBearing);
+    }
+  }
+}
+
+TEST(CliConversion, HomeIsTheDisplayedText)
+{
+  CConversion conversion({}, {EField::RangeKm});
+  std::string error;
+  ASSERT_TRUE(conversion.SetHome("IO91WM", error));
+  CLocator shown(CLocator("IO91WM", LocatorFormatMaidenhead).GetText(LocatorFormatDecimal),
+                 LocatorFormatDecimal);
+  EXPECT_EQ(conversion.GetHome().GetLatitude(), shown.GetLatitude());
+  EXPECT_EQ(conversion.GetHome().GetLongitude(), shown.GetLongitude());
+  EXPECT_NE(conversion.GetHome().GetLongitude(),
+            CLocator("IO91WM", LocatorFormatMaidenhead).GetLongitude());
+
+  CConversion other({}, {EField::RangeKm});
+  EXPECT_FALSE(other.SetHome("nowhere", error));
+  EXPECT_FALSE(other.HasHome());
+}
+
+TEST(CliConversion, SitesKeepTheirNamesAndOrder)
+{
+  CConversion conversion({}, DefaultFields(true, false));
+  const CSiteList sites(VORLANE_DATA_DIR "/sites.dat");
+  ASSERT_GT(sites.GetCount(), 2);
+  CRecord record;
+  for (int i = 0; i < sites.GetCount(); ++i)
+  {
+    const CPoint site = sites.GetPoint(i);
+    conversion.ConvertSite(site, record);
+    EXPECT_EQ(record.Name, site.GetName());
+    EXPECT_TRUE(record.HasName);
+    EXPECT_EQ(record.Valid, CLocator(site.GetLatitude(), site.GetLongitude()).IsValid());
+  }
+}
+
+TEST(CliFields, ListsAreCheckedAgainstTheOptions)
+{
+  std::vector<EField> fields;
+  std::string error;
+  ASSERT_TRUE(ParseFieldList("easting, northing,input", false, false, fields, error));
+  EXPECT_EQ(fields, (std::vector<EField>{EField::Easting, EField::Northing, EField::Input}));
+
+  struct CBad
+  {
+    const char* List;
+    bool Sites;
+    bool Home;
+    const char* ErrorPart;
+  };
+  for (const CBad& bad : std::vector<CBad>{{"easting,bogus", false, false, "unknown field 'bogus'"},
+                                           {"easting,,northing", false, false, "empty"},
+                                           {"ngr,ngr", false, false, "twice"},
+                                           {"range", false, false, "needs --home"},
+                                           {"name", false, true, "needs --sites"}})
+  {
+    SCOPED_TRACE(bad.List);
+    EXPECT_FALSE(ParseFieldList(bad.List, bad.Sites, bad.Home, fields, error));
+    EXPECT_NE(error.find(bad.ErrorPart), std::string::npos) << error;
+  }
+  EXPECT_TRUE(ParseFieldList("name,range_km", true, true, fields, error));
+}
+} // namespace

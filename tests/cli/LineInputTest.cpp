@@ -1,0 +1,81 @@
+#include "cli/LineInput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// Feeds the text through a pipe in small pieces, as a slow producer would.
+std::vector<std::string> ReadLines(const std::string& text, std::vector<bool>* cuts = nullptr,
+                                   int* waits = nullptr)
+{
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  std::thread writer([&text, fd = fds[1]] {
+    constexpr size_t Piece = 4093;
+    for (size_t at = 0; at < text.size(); at += Piece)
+    {
+      const size_t n = std::min(Piece, text.size() - at);
+      if (write(fd, text.data() + at, n) != static_cast<ssize_t>(n))
+        break;
+    }
+    close(fd);
+  });
+  int waited = 0;
+  CLineInput input(fds[0], [&waited] { ++waited; });
+  std::vector<std::string> lines;
+  std::string_view line;
+  bool cut = false;
+  while (input.Next(line, cut))
+  {
+    lines.emplace_back(line);
+    if (cuts)
+      cuts->push_back(cut);
+  }
+  writer.join();
+  close(fds[0]);
+  if (waits)
+    *waits = waited;
+  return lines;
+}
+
+TEST(CliLineInput, LineEndsAndTheLastLine)
+{
+  EXPECT_EQ(ReadLines("a\r\nb\n\nc"), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_EQ(ReadLines("only\n"), (std::vector<std::string>{"only"}));
+  EXPECT_TRUE(ReadLines("").empty());
+}
+
+TEST(CliLineInput, ManyLinesAcrossBlocksArriveWhole)
+{
+  std::string text;
+  constexpr int Count = 100000;
+  for (int i = 0; i < Count; ++i)
+    text += std::to_string(i) + " N " + std::to_string(i % 180) + " W\n";
+  int waits = 0;
+  const std::vector<std::string> lines = ReadLines(text, nullptr, &waits);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(Count));
+  for (int i = 0; i < Count; i += 9973)
+    EXPECT_EQ(lines[static_cast<size_t>(i)], std::to_string(i) + " N " + std::to_string(i % 180) + " W");
+  EXPECT_EQ(lines.back(), std::to_string(Count - 1) + " N " + std::to_string((Count - 1) % 180) + " W");
+  // Output is flushed before every wait for input.
+  EXPECT_GT(waits, 1);
+}
+
+TEST(CliLineInput, OverlongLineIsCutAndTheNextLineSurvives)
+{
+  const std::string longLine(3 * LineMaxBytes + 5, 'L');
+  std::vector<bool> cuts;
+  const std::vector<std::string> lines = ReadLines("first\n" + longLine + "\nafter\n", &cuts);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "first");
+  EXPECT_EQ(lines[1], std::string(LineMaxBytes, 'L'));
+  EXPECT_TRUE(cuts[1]);
+  EXPECT_EQ(lines[2], "after");
+  EXPECT_FALSE(cuts[2]);
+}
+} // namespace

@@ -1,0 +1,131 @@
+#include "cli/Output.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <random>
+#include <string>
+
+namespace
+{
+CRecord ValidRecord()
+{
+  CRecord r;
+  r.Input = "51.5 N 1.25 W";
+  r.Valid = true;
+  r.Latitude = 51.5;
+  r.Longitude = -1.25;
+  r.Decimal = "51.5000000 N   1.2500000 W";
+  r.HasGrid = true;
+  r.Easting = 452157;
+  r.Northing = 178162;
+  r.HasHeight = false;
+  r.Height = "No Data";
+  return r;
+}
+
+std::string Write(const CRecord& record, std::vector<EField> fields, bool json)
+{
+  std::string text;
+  {
+    COutBuffer out(text);
+    CRecordWriter writer(out, std::move(fields), json);
+    writer.Write(record);
+  }
+  return text;
+}
+
+TEST(CliOutput, JsonKeysInOrderWithNullsAndNoErrorWhenValid)
+{
+  const std::vector<EField> fields = {EField::Input,   EField::Valid,   EField::Error,
+                                      EField::Easting, EField::HeightM, EField::Height};
+  EXPECT_EQ(Write(ValidRecord(), fields, true),
+            "{\"input\":\"51.5 N 1.25 W\",\"valid\":true,\"easting\":452157,"
+            "\"height_m\":null,\"height\":\"No Data\"}\n");
+
+  CRecord invalid;
+  invalid.Input = "x";
+  invalid.Error = "not a location";
+  invalid.Height = "Invalid";
+  EXPECT_EQ(Write(invalid, fields, true),
+            "{\"input\":\"x\",\"valid\":false,\"error\":\"not a location\",\"easting\":null,"
+            "\"height_m\":null,\"height\":\"Invalid\"}\n");
+}
+
+TEST(CliOutput, PlainTextIsTabSeparatedWithEmptyColumnsForMissingValues)
+{
+  CRecord record = ValidRecord();
+  record.Input = "a\tb"; // a tab inside a value must not make a column
+  EXPECT_EQ(Write(record, {EField::Input, EField::Error, EField::Easting, EField::HeightM,
+                           EField::Height},
+                  false),
+            "a b\t\t452157\t\tNo Data\n");
+}
+
+TEST(CliOutput, JsonTextsAreEscapedAndAlwaysUtf8)
+{
+  struct CCase
+  {
+    std::string Raw;
+    std::string Json;
+  };
+  const std::vector<CCase> cases = {
+      {"say \"hi\" \\ now", "\"say \\\"hi\\\" \\\\ now\""},
+      {std::string("a\x01z", 3), "\"a\\u0001z\""},
+      {"Caf\xC3\xA9", "\"Caf\xC3\xA9\""},          // UTF-8 stays as it is
+      {"Caf\xE9", "\"Caf\xC3\xA9\""},              // Latin-1 e acute becomes UTF-8
+      {"M\xFC\x68le \xC3", "\"M\xC3\xBChle \xC3\x83\""}, // one bad byte: all Latin-1
+  };
+  for (const CCase& c : cases)
+  {
+    SCOPED_TRACE(c.Raw);
+    CRecord record;
+    record.Input = c.Raw;
+    const std::string text = Write(record, {EField::Input}, true);
+    EXPECT_EQ(text, "{\"input\":" + c.Json + "}\n");
+    EXPECT_TRUE(IsUtf8(text));
+  }
+}
+
+TEST(CliOutput, Utf8CheckRejectsMalformedSequences)
+{
+  EXPECT_TRUE(IsUtf8("plain"));
+  EXPECT_TRUE(IsUtf8("\xE2\x82\xAC \xF0\x9F\x98\x80")); // euro sign, emoji
+  for (const std::string bad : {"\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82",
+                                "\x80", "\xFF"})
+    EXPECT_FALSE(IsUtf8(bad)) << bad.size();
+}
+
+// Numbers must read back to the very same double.
+TEST(CliOutput, NumbersReadBackExactly)
+{
+  std::mt19937_64 random(6);
+  std::uniform_real_distribution<double> angle(-180.0, 180.0);
+  for (int i = 0; i < 2000; ++i)
+  {
+    CRecord record = ValidRecord();
+    record.Latitude = angle(random) / 2;
+    const std::string text = Write(record, {EField::Latitude}, false);
+    double back = 0.0;
+    std::from_chars(text.data(), text.data() + text.size() - 1, back);
+    ASSERT_EQ(back, record.Latitude) << text;
+  }
+}
+
+TEST(CliOutput, BufferKeepsEverythingAcrossBlocks)
+{
+  std::string captured;
+  std::string expected;
+  {
+    COutBuffer out(captured);
+    const std::string chunk(OutputBlockBytes / 3 + 7, 'x');
+    for (int i = 0; i < 10; ++i)
+    {
+      out.Append(chunk);
+      out.AppendInt(i);
+      expected += chunk + std::to_string(i);
+    }
+  }
+  EXPECT_EQ(captured, expected);
+}
+} // namespace
