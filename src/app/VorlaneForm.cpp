@@ -57,6 +57,16 @@ const QColor ResultTextColour(0, 0, 128);      // navy
 const QColor LimeColour(0, 255, 0);            // Home set
 const QColor InactiveCaptionColour(191, 205, 219); // the usual inactive caption
 const char* const InitialFormatText = "Choose Locator Type";
+// The longest texts each field is written with, so none is cut off in a
+// font wider than the original one.
+const char* const WidestLatLon = "88.8888888 S   188.8888888 W";
+const char* const WidestMaid8 = "MM88MM88";
+const char* const WidestOS6 = "MM888888";
+const char* const WidestGridValue = "8888888";
+const char* const WidestHeight = "-32808 ft";
+const char* const WidestHomeLatLon = "88.88888888 S   188.88888888 W";
+// Frame and inner margins of an edit around its text, pixels.
+constexpr int EditTextMargin = 12;
 const char* const HelpContentsAnchor = "contents";
 
 // Texts come from files and the location record as 8-bit text: UTF-8 when
@@ -81,6 +91,11 @@ QLabel* PlainLabel(const QString& text, QWidget* parent)
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   return label;
+}
+
+int TextWidth(const QWidget* widget, const char* text)
+{
+  return widget->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + EditTextMargin;
 }
 
 void KeepPlaceWhenHidden(QWidget* widget)
@@ -199,20 +214,20 @@ void TVorlane::BuildResultPanel()
   ResultPanel = new QGroupBox(tr("Current Vorlane"));
   ResultPanel->setToolTip(tr("Results of unit conversions and map data"));
   auto* grid = new QGridLayout(ResultPanel);
-  auto result = [&](const QString& hint, int design) {
+  auto result = [&](const QString& hint, int design, const char* widest) {
     auto* edit = new QLineEdit(ResultPanel);
     edit->setReadOnly(true);
     edit->setToolTip(hint);
-    edit->setFixedWidth(width(design));
+    edit->setFixedWidth(std::max(width(design), TextWidth(edit, widest)));
     PaintTextNavy(edit);
     return edit;
   };
-  LatLonField = result(tr("Latitude & Longitude - decimal degrees"), LatLonWidth);
-  Maid8 = result(tr("Maidenhead style locator"), Maid8Width);
-  OS6 = result(tr("UK Ordanance Survey NGR"), OS6Width);
-  Easting = result(tr("UK OS Easting"), GridValueWidth);
-  Northing = result(tr("UK OS Northing"), GridValueWidth);
-  Height = result(tr("Height above MSL determined with GTOPO30 maps"), HeightWidth);
+  LatLonField = result(tr("Latitude & Longitude - decimal degrees"), LatLonWidth, WidestLatLon);
+  Maid8 = result(tr("Maidenhead style locator"), Maid8Width, WidestMaid8);
+  OS6 = result(tr("UK Ordanance Survey NGR"), OS6Width, WidestOS6);
+  Easting = result(tr("UK OS Easting"), GridValueWidth, WidestGridValue);
+  Northing = result(tr("UK OS Northing"), GridValueWidth, WidestGridValue);
+  Height = result(tr("Height above MSL determined with GTOPO30 maps"), HeightWidth, WidestHeight);
 
   grid->addWidget(PlainLabel(tr("Latitude / Longitude"), ResultPanel), 0, 0, 1, 3);
   grid->addWidget(LatLonField, 1, 0, 1, 3, Qt::AlignLeft);
@@ -256,6 +271,8 @@ void TVorlane::BuildHomePanel()
   BackBearing = PlainLabel(tr("BackBearing"), HomePanel);
   for (QLabel* label : {Range, Bearing, BackBearing})
     PaintTextNavy(label);
+  // Room for the longest Home position from the start: no jump when it appears.
+  HomeLatLon->setMinimumWidth(TextWidth(HomeLatLon, WidestHomeLatLon));
   for (QLabel* label : {LatLonLabel, HomeLatLon, HeightLabel, HomeHeight, Range, Bearing, BackBearing})
   {
     KeepPlaceWhenHidden(label);
@@ -518,7 +535,7 @@ void TVorlane::OpenHelp(const std::string& fileName)
   {
     QString folders;
     for (const std::string& candidate : HelpFileCandidates(fileName, programDirectory, VORLANE_HELP_DIR))
-      folders += "\n  " + FromText(candidate);
+      folders += "\n  " + QFileInfo(FromText(candidate)).absoluteFilePath();
     HelpText->setPlainText(tr("Cannot find the help file %1. Looked for:%2")
                                .arg(FromText(fileName), folders));
   }
