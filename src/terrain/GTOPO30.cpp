@@ -1,6 +1,8 @@
 #include "terrain/GTOPO30.h"
 
 #include <algorithm>
+#include <dirent.h>
+#include <vector>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -229,6 +231,10 @@ std::FILE* CGTOPO30::OpenTileFile(int index, const std::string& extension,
 
 void CGTOPO30::ProbeTiles()
 {
+  // One listing of the folder is far cheaper than two failed opens per
+  // catalogue tile, and the probe runs on every keystroke.
+  if (ProbeByListing())
+    return;
   for (int index = 0; index < TileCount; ++index)
   {
     Available[index] = false;
@@ -242,6 +248,28 @@ void CGTOPO30::ProbeTiles()
     std::fclose(grid);
     Available[index] = true;
   }
+}
+
+bool CGTOPO30::ProbeByListing()
+{
+  DIR* folder = opendir(Directory.c_str());
+  if (folder == nullptr)
+    return false;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(folder))
+    names.emplace_back(entry->d_name);
+  closedir(folder);
+
+  auto listed = [&names](const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end() ||
+           std::find(names.begin(), names.end(), LowerCase(name)) != names.end();
+  };
+  for (int index = 0; index < TileCount; ++index)
+  {
+    const std::string base = TileCatalogue[index].Name;
+    Available[index] = listed(base + HeaderExtension) && listed(base + GridExtension);
+  }
+  return true;
 }
 
 int CGTOPO30::FindTile(double latitude, double longitude) const

@@ -114,6 +114,9 @@ public:
 
 private:
   void ProbeTiles();
+  // Marks the tiles whose two files are listed in the folder; false when the
+  // folder cannot be listed (then each file is tried by opening it).
+  bool ProbeByListing();
   // Opens the tile's file as the catalogue spells it, else in lower case;
   // nullptr when neither opens. pathOut receives the name that was used.
   std::FILE* OpenTileFile(int index, const std::string& extension,
