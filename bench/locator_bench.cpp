@@ -36,9 +36,34 @@ void BM_WriteEverything(benchmark::State& state)
   }
 }
 
+void WriteOne(benchmark::State& state, int format, int precision)
+{
+  CLocator location(51.4778, -0.0014);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(location.GetTextAs(format, precision));
+}
+
+void BM_WriteDecimal(benchmark::State& state) { WriteOne(state, LocatorFormatDecimal, 7); }
+void BM_WriteDms(benchmark::State& state) { WriteOne(state, LocatorFormatDms, 0); }
+void BM_WriteMaidenhead(benchmark::State& state) { WriteOne(state, LocatorFormatMaidenhead, 8); }
+void BM_WriteGridReference(benchmark::State& state) { WriteOne(state, LocatorFormatGridReference, 6); }
+
+void BM_GridMetres(benchmark::State& state)
+{
+  CLocator location(51.4778, -0.0014);
+  int easting = 0, northing = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(location.GetGridMetres(easting, northing));
+}
+
 BENCHMARK(BM_ReadMaidenhead);
 BENCHMARK(BM_ReadGridReference);
 BENCHMARK(BM_ReadDecimal);
 BENCHMARK(BM_ReadDms);
+BENCHMARK(BM_WriteDecimal);
+BENCHMARK(BM_WriteDms);
+BENCHMARK(BM_WriteMaidenhead);
+BENCHMARK(BM_WriteGridReference);
+BENCHMARK(BM_GridMetres);
 BENCHMARK(BM_WriteEverything);
 } // namespace

@@ -45,6 +45,110 @@ bool IsExactTie(double magnitude, int places)
   return binaryExponent == -(places + 1);
 }
 
+// Powers of five up to the largest decimal count, for exact scaling.
+constexpr std::uint64_t PowersOfFive[FixedTextMaxDecimals + 1] = {
+    1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull,
+    9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
+    152587890625ull, 762939453125ull, 3814697265625ull};
+// Below this the integer part is exact in a double and fits the fast path.
+constexpr double FastPathLimit = 9.0e15;
+constexpr int DecimalBase = 10;
+
+int DecimalDigits(std::uint64_t value)
+{
+  int digits = 1;
+  while (value >= static_cast<std::uint64_t>(DecimalBase))
+  {
+    value /= DecimalBase;
+    ++digits;
+  }
+  return digits;
+}
+
+// The rounded magnitude as an integer count of 10^-places, worked out exactly
+// in 128-bit integers: magnitude = m * 2^e, so magnitude * 10^places is
+// m * 5^places * 2^(e + places). False when the value needs the general path.
+bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& units, int& places)
+{
+  if (!(magnitude < FastPathLimit))
+    return false;
+  if (magnitude >= 1.0)
+  {
+    const int lead = DecimalDigits(static_cast<std::uint64_t>(magnitude)) - 1;
+    if (lead >= precision)
+      return false;
+    places = std::min(decimals, precision - 1 - lead);
+  }
+  else
+  {
+    // Below 1 the leading digit is at most the first decimal, so the
+    // precision only binds when it allows fewer digits than the decimals.
+    if (decimals > precision)
+      return false;
+    places = decimals;
+  }
+  if (places < 0)
+    return false;
+
+  int exp2 = 0;
+  const double fraction = std::frexp(magnitude, &exp2);
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, DoubleMantissaBits));
+  const int shift = -(exp2 - DoubleMantissaBits + places);
+  using u128 = unsigned __int128;
+  const u128 scaled = static_cast<u128>(mantissa) * PowersOfFive[places];
+  constexpr int MaxShift = 127;
+  u128 rounded = 0;
+  if (shift <= 0)
+  {
+    if (-shift > MaxShift - 2 * DoubleMantissaBits)
+      return false;
+    rounded = scaled << -shift;
+  }
+  else
+  {
+    if (shift > MaxShift)
+      return false;
+    const u128 one = 1;
+    rounded = scaled >> shift;
+    const u128 remainder = scaled & ((one << shift) - 1);
+    if (remainder >= (one << (shift - 1))) // a tie goes away from zero
+      ++rounded;
+  }
+  if (rounded > std::numeric_limits<std::uint64_t>::max())
+    return false;
+  units = static_cast<std::uint64_t>(rounded);
+  return true;
+}
+
+// Writes units * 10^-places with exactly `places` decimals.
+int WriteUnits(std::uint64_t units, int places, char* out)
+{
+  char digits[24];
+  const auto res = std::to_chars(digits, digits + sizeof digits, units);
+  const int count = static_cast<int>(res.ptr - digits);
+  char* p = out;
+  if (count <= places)
+  {
+    *p++ = '0';
+    if (places > 0)
+    {
+      *p++ = '.';
+      p = std::fill_n(p, places - count, '0');
+      p = std::copy(digits, digits + count, p);
+    }
+  }
+  else
+  {
+    p = std::copy(digits, digits + count - places, p);
+    if (places > 0)
+    {
+      *p++ = '.';
+      p = std::copy(digits + count - places, digits + count, p);
+    }
+  }
+  return static_cast<int>(p - out);
+}
+
 struct CRounded
 {
   char Digits[64];
@@ -57,6 +161,13 @@ struct CRounded
 CRounded RoundMagnitude(double magnitude, int precision, int decimals)
 {
   CRounded out{};
+  std::uint64_t units = 0;
+  int fastPlaces = 0;
+  if (FastRound(magnitude, precision, decimals, units, fastPlaces))
+  {
+    out.Length = WriteUnits(units, fastPlaces, out.Digits);
+    return out;
+  }
   int places = decimals;
   if (magnitude != 0.0)
   {
@@ -91,6 +202,7 @@ CRounded RoundMagnitude(double magnitude, int precision, int decimals)
   out.Length = static_cast<int>(res.ptr - out.Digits);
   return out;
 }
+
 } // namespace
 
 std::string FixedText(double value, int precision, int decimals)

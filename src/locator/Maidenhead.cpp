@@ -31,6 +31,31 @@ char MaxCharAt(int position)
   const int level = position / 2;
   return static_cast<char>(MaidenheadTemplate[position] + MaidenheadCells[level] - 1);
 }
+
+// Largest quotient converted to an index; far beyond any position on Earth.
+constexpr double MaxQuotient = 1.0e9;
+// A double quotient this close to a whole number may truncate differently
+// from the extended one; it is then redone in extended precision.
+constexpr double WholeNumberMargin = 1.0e-6;
+
+// value / step truncated toward zero, the quotient taken in extended
+// precision. The double quotient gives the same whole number except right
+// next to one, and it avoids the slow extended-to-integer conversion.
+bool TruncatedQuotient(double value, double step, int& index)
+{
+  const double quotient = value / step;
+  if (!(std::fabs(quotient) < MaxQuotient))
+    return false;
+  const double whole = std::trunc(quotient);
+  const double fraction = std::fabs(quotient - whole);
+  if (fraction > WholeNumberMargin && fraction < 1.0 - WholeNumberMargin)
+  {
+    index = static_cast<int>(whole);
+    return true;
+  }
+  index = static_cast<int>(static_cast<long double>(value) / step);
+  return true;
+}
 } // namespace
 
 int CLocator::ParseMaidenhead()
@@ -87,21 +112,18 @@ std::string CLocator::GetMaidenheadTextOfLength(int length)
   double y = Latitude + MaxLatitudeDeg;
   char cells[MaidenheadMaxLength + 1];
   std::copy(std::begin(MaidenheadTemplate), std::end(MaidenheadTemplate), cells);
-  // Converting a non-finite or huge quotient to int is undefined; such a
-  // position has no locator.
-  constexpr long double IndexLimit = static_cast<long double>(std::numeric_limits<int>::max());
   for (int level = 0; level < MaidenheadLevels - 1; ++level)
   {
     const CMaidenheadStep& step = MaidenheadSteps[level];
-    const long double qx = static_cast<long double>(x) / step.LonStep;
-    const long double qy = static_cast<long double>(y) / step.LatStep;
-    if (!(std::fabs(qx) < IndexLimit) || !(std::fabs(qy) < IndexLimit))
+    int i = 0;
+    int j = 0;
+    // Converting a non-finite or huge quotient to int is undefined; such a
+    // position has no locator.
+    if (!TruncatedQuotient(x, step.LonStep, i) || !TruncatedQuotient(y, step.LatStep, j))
     {
       Text = InvalidText;
       return Text;
     }
-    int i = static_cast<int>(qx);
-    int j = static_cast<int>(qy);
     // The north and east edges (latitude 90, longitude 180) belong to the
     // last cell, so that every valid position has a locator that reads back.
     if (i == MaidenheadCells[level])

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include <cmath>
 #include <limits>
 
@@ -58,5 +62,85 @@ TEST(FixedText, RoundAgreesWithTheText)
   EXPECT_EQ(FixedRound(-1.25, 3, 1), -1.3);
   for (double v = 0.0; v < 100.0; v += 0.0137)
     EXPECT_EQ(FixedText(FixedRound(v, 3, 1), 3, 1), FixedText(v, 3, 1)) << v;
+}
+} // namespace
+
+#include <random>
+#include <vector>
+
+namespace
+{
+// Independent reference: the exact decimal expansion of the double (glibc
+// prints it exactly), rounded half away from zero by hand on the digits.
+bool ReferenceFixed(double value, int precision, int decimals, std::string& out)
+{
+  std::vector<char> buffer(1200);
+  std::snprintf(buffer.data(), buffer.size(), "%.1100f", std::fabs(value));
+  const std::string exact = buffer.data();
+  const size_t point = exact.find('.');
+  std::string whole = exact.substr(0, point);
+  const std::string fraction = exact.substr(point + 1);
+  int lead = 0;
+  if (whole != "0")
+    lead = static_cast<int>(whole.size()) - 1;
+  else
+  {
+    const size_t first = fraction.find_first_not_of('0');
+    lead = first == std::string::npos ? 0 : -static_cast<int>(first) - 1;
+  }
+  if (lead >= precision)
+    return false; // exponent form, not compared here
+  const int places = std::min(decimals, precision - 1 - lead);
+  std::string digits = whole + fraction.substr(0, static_cast<size_t>(places));
+  if (fraction[static_cast<size_t>(places)] >= '5')
+  {
+    int i = static_cast<int>(digits.size()) - 1;
+    for (; i >= 0 && digits[static_cast<size_t>(i)] == '9'; --i)
+      digits[static_cast<size_t>(i)] = '0';
+    if (i < 0)
+      digits.insert(digits.begin(), '1');
+    else
+      ++digits[static_cast<size_t>(i)];
+  }
+  const size_t wholeLength = digits.size() - static_cast<size_t>(places);
+  std::string text = digits.substr(0, wholeLength);
+  if (decimals > 0)
+  {
+    text += '.';
+    text += digits.substr(wholeLength);
+    text.append(static_cast<size_t>(decimals - places), '0');
+  }
+  const bool zero = text.find_first_not_of("0.") == std::string::npos;
+  out.clear();
+  if (std::signbit(value) && !zero)
+    out += '-';
+  out += text;
+  return true;
+}
+
+TEST(FixedText, AgreesWithExactDecimalRounding)
+{
+  std::mt19937_64 random(1216);
+  std::uniform_real_distribution<double> magnitude(-6.0, 4.0);
+  std::uniform_int_distribution<int> precision(1, 9);
+  std::uniform_int_distribution<int> decimals(0, 12);
+  std::uniform_int_distribution<int> tieDenominator(1, 12);
+  int compared = 0;
+  for (int i = 0; i < 100000; ++i)
+  {
+    double value = std::pow(10.0, magnitude(random));
+    if (i % 3 == 0) // exact binary fractions: many exact ties
+      value = std::ldexp(std::floor(value * 4096), -tieDenominator(random));
+    if (i % 2 == 0)
+      value = -value;
+    const int p = precision(random);
+    const int d = decimals(random);
+    std::string expected;
+    if (!ReferenceFixed(value, p, d, expected))
+      continue;
+    ++compared;
+    ASSERT_EQ(FixedText(value, p, d), expected) << value << " p=" << p << " d=" << d;
+  }
+  EXPECT_GT(compared, 75000);
 }
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <random>
 
@@ -130,6 +132,58 @@ TEST(Maidenhead, EveryValidPositionReadsBackIntoItsOwnCell)
     EXPECT_NEAR(back.GetLatitude(), position.GetLatitude(), maxLatError) << text;
     EXPECT_NEAR(back.GetLongitude(), position.GetLongitude(), maxLonError) << text;
     EXPECT_EQ(back.GetMaidenheadTextOfLength(12), text) << "the read point lies in the cell";
+  }
+}
+} // namespace
+
+namespace
+{
+// The writer as defined: extended-precision quotients truncated level by
+// level. The record takes a faster road that must give the same letters.
+std::string ExtendedWriter(const CLocator& record, double latitude, double longitude)
+{
+  const int cells[] = {18, 10, 24, 10, 24, 10};
+  std::string text = "AA00AA00AA00";
+  double x = longitude + 180.0;
+  double y = latitude + 90.0;
+  for (int level = 0; level < 6; ++level)
+  {
+    const CMaidenheadStep& step = record.GetMaidenheadStep(level + 1);
+    int i = static_cast<int>(static_cast<long double>(x) / step.LonStep);
+    int j = static_cast<int>(static_cast<long double>(y) / step.LatStep);
+    i = std::min(i, cells[level] - 1);
+    j = std::min(j, cells[level] - 1);
+    text[2 * level] = static_cast<char>(text[2 * level] + i);
+    text[2 * level + 1] = static_cast<char>(text[2 * level + 1] + j);
+    x = static_cast<double>(static_cast<long double>(x) - static_cast<long double>(i) * step.LonStep);
+    y = static_cast<double>(static_cast<long double>(y) - static_cast<long double>(j) * step.LatStep);
+  }
+  return text;
+}
+
+TEST(Maidenhead, WriterMatchesExtendedPrecisionOnCellEdges)
+{
+  std::mt19937_64 random(77);
+  // Offsets from the south-west corner of the grid (degrees), in the range
+  // where subtracting 180 or 90 is exact, so the nudges reach the writer.
+  std::uniform_int_distribution<int> lonCell(90 * 28800, 360 * 28800);
+  std::uniform_int_distribution<int> latCell(45 * 57600, 180 * 57600);
+  std::uniform_int_distribution<int> nudge(-2, 2);
+  for (int n = 0; n < 50000; ++n)
+  {
+    // On or one or two doubles beside the edges of level-6 cells, where a
+    // double quotient could truncate the other way.
+    double x = lonCell(random) / 28800.0;
+    double y = latCell(random) / 57600.0;
+    for (int k = nudge(random); k != 0; k += (k < 0 ? 1 : -1))
+      x = std::nextafter(x, k < 0 ? 0.0 : 400.0);
+    for (int k = nudge(random); k != 0; k += (k < 0 ? 1 : -1))
+      y = std::nextafter(y, k < 0 ? 0.0 : 400.0);
+    const double longitude = std::clamp(x, 90.0, 360.0) - 180.0;
+    const double latitude = std::clamp(y, 45.0, 180.0) - 90.0;
+    CLocator record(latitude, longitude);
+    ASSERT_EQ(record.GetMaidenheadTextOfLength(12), ExtendedWriter(record, latitude, longitude))
+        << std::setprecision(17) << latitude << " " << longitude;
   }
 }
 } // namespace
