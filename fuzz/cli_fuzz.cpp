@@ -1,0 +1,115 @@
+// vorlane-cli's standard input on arbitrary bytes: split into lines as the
+// tool splits them, each line converted in every --from notation with Home set
+// and every field wanted, then printed as text and as JSON. The first line is
+// also tried as a --fields list and a --from name.
+#include "FuzzFiles.h"
+#include "cli/Conversion.h"
+#include "cli/Fields.h"
+#include "cli/LineInput.h"
+#include "cli/Output.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// As the tool trims a line before converting it.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text)
+{
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::size_t CountLines(const std::string& text)
+{
+  std::size_t lines = 0;
+  for (char c : text)
+    lines += c == '\n';
+  return lines;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  static const CFuzzFolder folder("vorlane-fuzz-cli");
+  const std::string path = folder.Write("input.txt", data, size);
+
+  std::vector<std::string> lines;
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    FUZZ_CHECK(fd >= 0);
+    CLineInput input(fd, nullptr);
+    std::string_view line;
+    bool cut = false;
+    while (input.Next(line, cut))
+    {
+      FUZZ_CHECK(line.size() <= LineMaxBytes);
+      FUZZ_CHECK(line.find('\n') == std::string_view::npos);
+      if (!cut && !Trim(line).empty())
+        lines.emplace_back(Trim(line));
+    }
+    FUZZ_CHECK(!input.Failed());
+    ::close(fd);
+  }
+
+  if (!lines.empty())
+  {
+    std::vector<EField> parsed;
+    std::string error;
+    for (bool sites : {false, true})
+      for (bool home : {false, true})
+        if (!ParseFieldList(lines.front(), sites, home, parsed, error))
+          FUZZ_CHECK(!error.empty());
+    (void)NotationFromName(lines.front());
+  }
+
+  const std::vector<EField> fields = DefaultFields(false, true);
+  for (ENotation from : {ENotation::Auto, ENotation::Maidenhead, ENotation::Ngr, ENotation::Dec,
+                         ENotation::Dms})
+  {
+    CConversionOptions options;
+    options.From = from;
+    options.TerrainDirectory = VORLANE_DATA_DIR;
+    CConversion conversion(options, fields);
+    std::string error;
+    FUZZ_CHECK(conversion.SetHome("51.5 N 1.25 W", error));
+
+    // The buffers are large; made once, they leave the run to the conversions.
+    static std::string plain;
+    static std::string json;
+    static COutBuffer plainOut(plain);
+    static COutBuffer jsonOut(json);
+    plain.clear();
+    json.clear();
+    {
+      CRecordWriter plainWriter(plainOut, fields, false);
+      CRecordWriter jsonWriter(jsonOut, fields, true);
+      CRecord record;
+      for (const std::string& line : lines)
+      {
+        const bool valid = conversion.Convert(line, record);
+        FUZZ_CHECK(valid == record.Valid);
+        FUZZ_CHECK(valid || !record.Error.empty());
+        plainWriter.Write(record);
+        jsonWriter.Write(record);
+      }
+      plainOut.Flush();
+      jsonOut.Flush();
+    }
+    // One output line per input line, whatever bytes the input held.
+    FUZZ_CHECK(CountLines(plain) == lines.size());
+    FUZZ_CHECK(CountLines(json) == lines.size());
+    FUZZ_CHECK(IsUtf8(json));
+  }
+  return 0;
+}

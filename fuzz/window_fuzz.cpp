@@ -1,0 +1,100 @@
+// The window's own decimal and degrees-minutes-seconds readings on arbitrary
+// text, then the whole conversion request for that text in every notation of
+// the window (with the sample site list and demo tile), with and without Home.
+#include "FuzzFiles.h"
+#include "app/InputForms.h"
+#include "app/PlainWindow.h"
+#include "app/VorlaneLogic.h"
+#include "locator/Locator.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace
+{
+// Everything a valid location puts on screen, so the writers run on whatever
+// the readings produced.
+void WriteEverything(double latitude, double longitude)
+{
+  CLocator location(latitude, longitude);
+  if (location.IsValid())
+    FUZZ_CHECK(std::isfinite(latitude) && std::isfinite(longitude));
+  for (int writer = 0; writer <= 3; ++writer)
+    (void)location.GetTextAs(writer, 8);
+  (void)location.GetEasting();
+  (void)location.GetNorthing();
+}
+
+bool IsHeightText(const std::string& text)
+{
+  if (text == "No Data" || text == "Sea")
+    return true;
+  return text.ends_with(" m") || text.ends_with(" ft");
+}
+
+void CheckFields(const CPlainWindow& window)
+{
+  const std::string latLon = window.GetEditText(EEdit::LatLonField);
+  const std::string height = window.GetEditText(EEdit::Height);
+  if (latLon == "Invalid")
+  {
+    // An invalid location blanks all six fields, never some of them.
+    for (EEdit edit : {EEdit::Height, EEdit::Maid8, EEdit::Easting, EEdit::Northing, EEdit::OS6})
+      FUZZ_CHECK(window.GetEditText(edit) == "Invalid");
+  }
+  else
+  {
+    FUZZ_CHECK(IsHeightText(height));
+    FUZZ_CHECK(window.GetEditText(EEdit::Maid8).size() == 8);
+  }
+  // The only message the window shows of its own; a terrain header error
+  // cannot arise with the demo tile.
+  for (const std::string& message : window.Messages)
+    FUZZ_CHECK(message == SiteListMissingMessage);
+}
+
+CProcessObjects& Objects()
+{
+  static CProcessObjects objects(VORLANE_DATA_DIR "/sites.dat", VORLANE_DATA_DIR);
+  return objects;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+  const std::string text(reinterpret_cast<const char*>(data), size);
+
+  double latitude = 0.0;
+  double longitude = 0.0;
+  ReadDecimalForm(text, latitude, longitude);
+  WriteEverything(latitude, longitude);
+  ReadDmsForm(text, latitude, longitude);
+  WriteEverything(latitude, longitude);
+
+  CProcessObjects& objects = Objects();
+  for (int format = -1; format <= FormatSiteName; ++format)
+  {
+    // Each notation starts from a fresh window and no Home, so that one
+    // input always runs the same way.
+    objects.HomeLocator = CLocator();
+    objects.HomeSet = 0;
+    CPlainWindow window;
+    CVorlaneLogic logic(window, objects);
+    window.Attach(&logic);
+    logic.FormActivate();
+    window.SitesIndex = static_cast<int>(size % 40) - 2; // past either end of the list too
+    window.ChooseFormat(format);
+    window.TypeBaseLocator(text);
+    logic.RunGuarded(&CVorlaneLogic::BaseLocatorChange);
+    CheckFields(window);
+
+    logic.RunGuarded(&CVorlaneLogic::SetHomeClick);
+    window.ClickUnit(false);
+    CheckFields(window);
+    window.TypeBaseLocator(text + " ");
+    CheckFields(window);
+  }
+  return 0;
+}
