@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <system_error>
+#include <sys/stat.h>
 
 std::string TerrainDirectory = ".";
 
@@ -149,6 +150,20 @@ bool ReadWord(std::FILE* file, std::string& word)
   return true;
 }
 
+// fopen for reading, but a folder counts as a file that cannot be opened:
+// on Linux it opens, then every read fails and it would pass for an empty file.
+std::FILE* OpenForReading(const std::string& path)
+{
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  struct stat info;
+  if (file != nullptr && (::fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)))
+  {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
 std::string LowerCase(std::string text)
 {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -218,11 +233,11 @@ std::FILE* CGTOPO30::OpenTileFile(int index, const std::string& extension,
   // Tiles are often unpacked with lower-case names; the catalogue spelling
   // is tried first so that an exact match always wins.
   std::string path = TileFileName(index, extension);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenForReading(path);
   if (file == nullptr)
   {
     path = Directory + "/" + LowerCase(TileCatalogue[index].Name + extension);
-    file = std::fopen(path.c_str(), "rb");
+    file = OpenForReading(path);
   }
   if (file != nullptr && pathOut != nullptr)
     *pathOut = path;
@@ -286,7 +301,7 @@ int CGTOPO30::FindTile(double latitude, double longitude) const
 
 bool CGTOPO30::ReadHeader(const std::string& path)
 {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = OpenForReading(path);
   if (file == nullptr)
     return false;
   ReadHeaderFrom(file, path);
