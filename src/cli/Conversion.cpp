@@ -366,10 +366,10 @@ void CConversion::Fill(CLocator& location, CRecord& record)
     record.Decimal = location.GetTextAs(LocatorFormatDecimal, Options.Places);
   if (need(EField::Dms))
     record.Dms = location.GetDmsText();
-  if (need(EField::Ngr))
-    record.Ngr = location.GetTextAs(LocatorFormatGridReference, Options.NgrDigits);
-  if (need(EField::Easting) || need(EField::Northing))
-    record.HasGrid = location.GetGridMetres(record.Easting, record.Northing) != 0;
+  // One projection serves the reference and the metres.
+  if (need(EField::Ngr) || need(EField::Easting) || need(EField::Northing))
+    record.HasGrid = location.GetGridReferenceAndMetres(Options.NgrDigits, record.Ngr,
+                                                        record.Easting, record.Northing) != 0;
   if (need(EField::RangeKm) || need(EField::Range) || need(EField::BearingDeg) ||
       need(EField::BackBearingDeg))
   {

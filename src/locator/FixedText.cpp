@@ -90,10 +90,18 @@ bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& uni
   if (places < 0)
     return false;
 
-  int exp2 = 0;
-  const double fraction = std::frexp(magnitude, &exp2);
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, DoubleMantissaBits));
-  const int shift = -(exp2 - DoubleMantissaBits + places);
+  // magnitude = mantissa * 2^binaryExponent, read straight from the bits.
+  constexpr int StoredMantissaBits = DoubleMantissaBits - 1;
+  constexpr std::uint64_t StoredMantissaMask = (std::uint64_t{1} << StoredMantissaBits) - 1;
+  constexpr int ExponentBias = 1023;
+  constexpr int ExponentMask = 0x7ff;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biasedExponent = static_cast<int>((bits >> StoredMantissaBits) & ExponentMask);
+  if (biasedExponent == 0)
+    return false; // zero and subnormals take the general path
+  const std::uint64_t mantissa = (bits & StoredMantissaMask) | (std::uint64_t{1} << StoredMantissaBits);
+  const int binaryExponent = biasedExponent - ExponentBias - StoredMantissaBits;
+  const int shift = -(binaryExponent + places);
   using u128 = unsigned __int128;
   const u128 scaled = static_cast<u128>(mantissa) * PowersOfFive[places];
   constexpr int MaxShift = 127;
@@ -239,6 +247,20 @@ double FixedRound(double value, int precision, int decimals)
 {
   if (!std::isfinite(value))
     return value;
+  std::uint64_t units = 0;
+  int places = 0;
+  // units and 10^places are exact doubles here, so one division rounds the
+  // decimal value correctly, as reading its text back would.
+  constexpr std::uint64_t ExactIntegerLimit = std::uint64_t{1} << DoubleMantissaBits;
+  constexpr double PowersOfTen[FixedTextMaxDecimals + 1] = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+      1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  if (FastRound(std::fabs(value), precision, ClampDecimals(decimals), units, places) &&
+      units < ExactIntegerLimit)
+  {
+    const double magnitude = static_cast<double>(units) / PowersOfTen[places];
+    return std::signbit(value) ? -magnitude : magnitude;
+  }
   const CRounded rounded = RoundMagnitude(std::fabs(value), precision, ClampDecimals(decimals));
   double magnitude = 0.0;
   std::from_chars(rounded.Digits, rounded.Digits + rounded.Length, magnitude);

@@ -4,7 +4,6 @@
 #include "locator/LocatorConstants.h"
 #include "locator/TextScan.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -19,6 +18,17 @@ constexpr int GridDigitsPerAxis = 5;
 bool IsGridDigitCount(int digits)
 {
   return digits >= 2 && digits <= GridMaxDigits && digits % 2 == 0;
+}
+
+// Metres within a 100 km square (0..99999) as five digits with leading zeros.
+void WriteFiveDigits(int metres, char out[GridDigitsPerAxis + 1])
+{
+  for (int i = GridDigitsPerAxis - 1; i >= 0; --i)
+  {
+    out[i] = static_cast<char>('0' + metres % 10);
+    metres /= 10;
+  }
+  out[GridDigitsPerAxis] = '\0';
 }
 
 bool Contains(const char* set, char c)
@@ -65,23 +75,45 @@ std::string CLocator::GetGridReferenceText() const
 
 std::string CLocator::GetGridReferenceTextOfDigits(int digits) const
 {
+  std::string text;
+  int easting = 0;
+  int northing = 0;
+  GetGridReferenceAndMetres(digits, text, easting, northing);
+  return text;
+}
+
+int CLocator::GetGridReferenceAndMetres(int digits, std::string& text, int& easting,
+                                        int& northing) const
+{
   if (digits == 0)
     digits = GridDefaultDigits;
-  if (!IsGridDigitCount(digits))
-    return InvalidText;
   int eastingInSquare = 0;
   int northingInSquare = 0;
   char letters[3] = {};
   if (!LatLonToGrid(Latitude, Longitude, eastingInSquare, northingInSquare, letters))
-    return InvalidText;
-  char eastingText[16];
-  char northingText[16];
-  std::snprintf(eastingText, sizeof eastingText, "%05d", eastingInSquare);
-  std::snprintf(northingText, sizeof northingText, "%05d", northingInSquare);
-  std::string text(letters, GridLetterCount);
+  {
+    text = InvalidText;
+    return 0;
+  }
+  int squareEasting = 0;
+  int squareNorthing = 0;
+  MetresFromGridLetters(letters, squareEasting, squareNorthing);
+  easting = squareEasting + eastingInSquare;
+  northing = squareNorthing + northingInSquare;
+  if (!IsGridDigitCount(digits))
+  {
+    text = InvalidText;
+    return 1;
+  }
+  // Metres within the square as "%05d", cut (not rounded) to the resolution.
+  char eastingText[GridDigitsPerAxis + 1];
+  char northingText[GridDigitsPerAxis + 1];
+  WriteFiveDigits(eastingInSquare, eastingText);
+  WriteFiveDigits(northingInSquare, northingText);
+  text.assign(letters, GridLetterCount);
   text.append(eastingText, static_cast<size_t>(digits / 2));
   text.append(northingText, static_cast<size_t>(digits / 2));
-  return text;
+  return 1;
 }
 
 int CLocator::GetGridMetres(int& easting, int& northing) const

@@ -95,6 +95,10 @@ public:
   virtual void Osgb36ToGridMetres(double latitude, double longitude, double& easting,
                                   double& northing) const;
   virtual const CMaidenheadStep& GetMaidenheadStep(int level) const; // level 1..7
+  // The grid reference text and the full metres from one projection, for
+  // callers that want both; 0 (with "Invalid" and untouched metres) off the grid.
+  virtual int GetGridReferenceAndMetres(int digits, std::string& text, int& easting,
+                                        int& northing) const;
 
 private:
   std::string Text;

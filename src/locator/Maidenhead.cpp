@@ -56,6 +56,22 @@ bool TruncatedQuotient(double value, double step, int& index)
   index = static_cast<int>(static_cast<long double>(value) / step);
   return true;
 }
+
+// Largest index whose product with a step is exact in extended precision
+// (11 + 53 bits fill its 64-bit mantissa).
+constexpr int ExactProductIndex = 2048;
+
+// value - index * step, as the extended-precision expression stored as a
+// double. For the indices a position on Earth produces, index * step is exact
+// in extended precision, so that expression is the exact difference rounded
+// once, which is what a fused multiply-add gives without the slow x87 round trip.
+double Remainder(double value, int index, double step)
+{
+  if (index >= -ExactProductIndex && index <= ExactProductIndex)
+    return std::fma(-static_cast<double>(index), step, value);
+  return static_cast<double>(static_cast<long double>(value) -
+                             static_cast<long double>(index) * step);
+}
 } // namespace
 
 int CLocator::ParseMaidenhead()
@@ -132,8 +148,8 @@ std::string CLocator::GetMaidenheadTextOfLength(int length)
       j = MaidenheadCells[level] - 1;
     cells[2 * level] = static_cast<char>(cells[2 * level] + static_cast<unsigned char>(i));
     cells[2 * level + 1] = static_cast<char>(cells[2 * level + 1] + static_cast<unsigned char>(j));
-    x = static_cast<double>(static_cast<long double>(x) - static_cast<long double>(i) * step.LonStep);
-    y = static_cast<double>(static_cast<long double>(y) - static_cast<long double>(j) * step.LatStep);
+    x = Remainder(x, i, step.LonStep);
+    y = Remainder(y, j, step.LatStep);
   }
   Text.assign(cells, static_cast<size_t>(length));
   return Text;

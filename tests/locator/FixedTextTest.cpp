@@ -144,3 +144,21 @@ TEST(FixedText, AgreesWithExactDecimalRounding)
   EXPECT_GT(compared, 75000);
 }
 } // namespace
+
+namespace
+{
+TEST(FixedText, RoundIsTheValueOfTheWrittenText)
+{
+  std::mt19937_64 random(99);
+  std::uniform_real_distribution<double> value(0.0, 200.0);
+  for (int i = 0; i < 50000; ++i)
+  {
+    const double v = value(random);
+    for (int decimals : {0, 1, 3, 7})
+    {
+      const std::string text = FixedText(v, 8, decimals);
+      EXPECT_EQ(FixedRound(v, 8, decimals), std::strtod(text.c_str(), nullptr)) << text;
+    }
+  }
+}
+} // namespace

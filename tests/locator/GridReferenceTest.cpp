@@ -90,3 +90,24 @@ TEST(GridReference, ReadThenWrittenGivesTheSameReference)
   }
 }
 } // namespace
+
+namespace
+{
+TEST(GridReference, TextAndMetresFromOneProjectionMatchTheSeparateWriters)
+{
+  for (double lat = 49.95; lat < 60.9; lat += 0.731)
+    for (double lon = -7.5; lon < 1.8; lon += 0.617)
+      for (int digits : {0, 2, 6, 10, 7})
+      {
+        CLocator location(lat, lon);
+        std::string text;
+        int e = -1, n = -1;
+        const int onGrid = location.GetGridReferenceAndMetres(digits, text, e, n);
+        EXPECT_EQ(text, location.GetGridReferenceTextOfDigits(digits));
+        int expectedE = -1, expectedN = -1;
+        EXPECT_EQ(onGrid, location.GetGridMetres(expectedE, expectedN));
+        EXPECT_EQ(e, expectedE);
+        EXPECT_EQ(n, expectedN);
+      }
+}
+} // namespace
