@@ -44,6 +44,12 @@ std::string HeightText(int height, bool metric)
   return std::to_string(static_cast<long long>(std::floor(feet))) + " ft";
 }
 
+std::string RangeText(double rangeKm, bool imperial)
+{
+  const double range = imperial ? rangeKm * MilesPerKilometre : rangeKm;
+  return FixedText(range, RangePrecision, RangeDecimals) + (imperial ? " miles" : " km");
+}
+
 CVorlaneLogic::CVorlaneLogic(CVorlaneWindow& window, CProcessObjects& objects,
                              const std::string& startupHelpFile)
   : Window(window), Objects(objects), HelpFile(startupHelpFile)
@@ -128,13 +134,7 @@ void CVorlaneLogic::WriteRange(CLocator& location)
   CPath(Objects.HomeLocator, location).GetRangeAndBearing(range, bearing);
   // The back bearing comes from its own path: on a sphere it is not bearing + 180.
   CPath(location, Objects.HomeLocator).GetRangeAndBearing(range, backBearing);
-  std::string unit = " km";
-  if (Window.IsChecked(ERadio::Imperial))
-  {
-    range *= MilesPerKilometre;
-    unit = " miles";
-  }
-  Window.SetCaption(ECaption::Range, "Range " + FixedText(range, RangePrecision, RangeDecimals) + unit);
+  Window.SetCaption(ECaption::Range, "Range " + RangeText(range, Window.IsChecked(ERadio::Imperial)));
   Window.SetCaption(ECaption::Bearing,
                     "Bearing " + FixedText(bearing, BearingPrecision, RangeDecimals) + " deg");
   Window.SetCaption(ECaption::BackBearing,

@@ -62,6 +62,10 @@ private:
 // or whole feet " ft" (halves up).
 std::string HeightText(int height, bool metric);
 
+// The range label's value after "Range ": kilometres, or miles when
+// imperial, to one decimal, with its unit.
+std::string RangeText(double rangeKm, bool imperial);
+
 class CVorlaneLogic
 {
 public:

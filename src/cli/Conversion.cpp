@@ -403,9 +403,3 @@ void CConversion::Fill(CLocator& location, CRecord& record)
   if (need(EField::Maidenhead))
     record.Maidenhead = location.GetTextAs(LocatorFormatMaidenhead, Options.LocatorLength);
 }
-
-std::string RangeText(double rangeKm, bool imperial)
-{
-  const double range = imperial ? rangeKm * MilesPerKilometre : rangeKm;
-  return FixedText(range, RangePrecision, RangeDecimals) + (imperial ? " miles" : " km");
-}

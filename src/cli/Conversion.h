@@ -133,7 +133,3 @@ private:
   // covering tile stays loaded from one location to the next.
   std::unique_ptr<CGTOPO30> Terrain;
 };
-
-// The range label's value as the window writes it, after "Range ":
-// kilometres, or miles when imperial, to one decimal.
-std::string RangeText(double rangeKm, bool imperial);
