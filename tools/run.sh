@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 ./tools/setup.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_GUI=ON
 cmake --build build -j "$(nproc)"
 
 cd data
