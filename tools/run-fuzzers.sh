@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets (clang, ASan+UBSan) and runs each for the given
-# number of seconds, at most PARALLEL (default 2) at once.
+# number of seconds, at most PARALLEL (default 2) at once; JOBS sets the
+# build's parallelism (default PARALLEL).
 #   tools/run-fuzzers.sh SECONDS [TARGET...]     e.g. tools/run-fuzzers.sh 600 fuzz_cli
 # Seeds come from fuzz/corpus/<name>/ and are never written to; inputs the run
 # finds go to build-fuzz/corpus/<name>/ and are reused by the next run. Crashes,
@@ -24,7 +25,7 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DVORLANE_FUZZ=ON -DVORLANE_BUILD_GUI=OFF -DVORLANE_BUILD_TESTS=OFF -DVORLANE_BUILD_BENCH=OFF \
   >/dev/null
 # shellcheck disable=SC2086
-cmake --build "$BUILD" -j "$PARALLEL" --target $TARGETS
+cmake --build "$BUILD" -j "${JOBS:-$PARALLEL}" --target $TARGETS
 
 mkdir -p "$BUILD/logs"
 # The terrain, site list and CLI targets write each input out as a file.

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test: first a normal build, then the whole
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then a
+# short run of every fuzzer (clang) and of the window and vorlane-cli under
+# valgrind.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -18,3 +20,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLANE_WERROR=ON \
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+
+# Smoke runs only: tools/run-fuzzers.sh with a longer time is the real search.
+JOBS="$JOBS" ./tools/run-fuzzers.sh 20
+JOBS="$JOBS" ./tools/run-valgrind.sh
