@@ -6,10 +6,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-BUILD=build-valgrind
+# VALGRIND_BUILD names an existing build with the window and tests (the test
+# command passes its own); otherwise build-valgrind is made here.
+BUILD="${VALGRIND_BUILD:-build-valgrind}"
 JOBS="${JOBS:-2}"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_GUI=ON \
-  -DVORLANE_BUILD_TESTS=ON -DVORLANE_BUILD_BENCH=OFF >/dev/null
+if [ -z "${VALGRIND_BUILD:-}" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_GUI=ON \
+    -DVORLANE_BUILD_TESTS=ON -DVORLANE_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$BUILD" -j "$JOBS" --target vorlane_window_tests vorlane-cli
 
 VALGRIND="valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite

@@ -23,4 +23,4 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 # Smoke runs only: tools/run-fuzzers.sh with a longer time is the real search.
 JOBS="$JOBS" ./tools/run-fuzzers.sh 20
-JOBS="$JOBS" ./tools/run-valgrind.sh
+JOBS="$JOBS" VALGRIND_BUILD=build ./tools/run-valgrind.sh
