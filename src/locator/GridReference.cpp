@@ -87,19 +87,15 @@ int CLocator::GetGridReferenceAndMetres(int digits, std::string& text, int& east
 {
   if (digits == 0)
     digits = GridDefaultDigits;
-  int eastingInSquare = 0;
-  int northingInSquare = 0;
-  char letters[3] = {};
-  if (!LatLonToGrid(Latitude, Longitude, eastingInSquare, northingInSquare, letters))
+  if (!GetGridMetres(easting, northing))
   {
     text = InvalidText;
     return 0;
   }
-  int squareEasting = 0;
-  int squareNorthing = 0;
-  MetresFromGridLetters(letters, squareEasting, squareNorthing);
-  easting = squareEasting + eastingInSquare;
-  northing = squareNorthing + northingInSquare;
+  int eastingInSquare = 0;
+  int northingInSquare = 0;
+  char letters[3] = {};
+  GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
   if (!IsGridDigitCount(digits))
   {
     text = InvalidText;

@@ -139,28 +139,27 @@ bool CTextScan::NumberToken(size_t& begin, size_t& end, bool& special) const
   return true;
 }
 
-bool CTextScan::ReadDouble(double& value)
+template <typename T>
+bool CTextScan::ReadNumber(T& value)
 {
   SkipSpace();
   size_t begin = 0, end = 0;
   bool special = false;
   if (!NumberToken(begin, end, special))
     return false;
-  value = ParseToken<double>(Text.substr(begin, end - begin), special);
+  value = ParseToken<T>(Text.substr(begin, end - begin), special);
   Pos = end;
   return true;
 }
 
+bool CTextScan::ReadDouble(double& value)
+{
+  return ReadNumber(value);
+}
+
 bool CTextScan::ReadFloat(float& value)
 {
-  SkipSpace();
-  size_t begin = 0, end = 0;
-  bool special = false;
-  if (!NumberToken(begin, end, special))
-    return false;
-  value = ParseToken<float>(Text.substr(begin, end - begin), special);
-  Pos = end;
-  return true;
+  return ReadNumber(value);
 }
 
 bool CTextScan::ReadInt(int& value)

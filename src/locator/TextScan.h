@@ -35,6 +35,8 @@ public:
 private:
   // Finds the extent of a "%lf" number from Pos; false when none starts here.
   bool NumberToken(size_t& begin, size_t& end, bool& special) const;
+  template <typename T>
+  bool ReadNumber(T& value);
 
   std::string_view Text;
   size_t Pos = 0;
