@@ -18,18 +18,6 @@
 
 namespace
 {
-// As the tool trims a line before converting it.
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text)
-{
-  while (!text.empty() && IsBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 std::size_t CountLines(const std::string& text)
 {
   std::size_t lines = 0;
@@ -55,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
       FUZZ_CHECK(line.size() <= LineMaxBytes);
       FUZZ_CHECK(line.find('\n') == std::string_view::npos);
-      if (!cut && !Trim(line).empty())
-        lines.emplace_back(Trim(line));
+      if (!cut && !TrimLine(line).empty())
+        lines.emplace_back(TrimLine(line));
     }
     FUZZ_CHECK(!input.Failed());
     ::close(fd);

@@ -103,3 +103,20 @@ bool CLineInput::Next(std::string_view& line, bool& cut)
     searchFrom = Begin + searched;
   }
 }
+
+namespace
+{
+bool IsLineBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+} // namespace
+
+std::string_view TrimLine(std::string_view line)
+{
+  while (!line.empty() && IsLineBlank(line.front()))
+    line.remove_prefix(1);
+  while (!line.empty() && IsLineBlank(line.back()))
+    line.remove_suffix(1);
+  return line;
+}

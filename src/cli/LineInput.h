@@ -38,3 +38,6 @@ private:
   bool SkipRest = false; // the line given last was cut; its rest is still to come
   bool ReadFailed = false;
 };
+
+// A line without the blanks, tabs and returns around it, as it is converted.
+std::string_view TrimLine(std::string_view line);

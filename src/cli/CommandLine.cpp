@@ -1,0 +1,97 @@
+#include "cli/CommandLine.h"
+
+#include "locator/FixedText.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+
+namespace
+{
+ECommandLineResult Usage(CCommandLine& commandLine, std::string message)
+{
+  commandLine.Message = std::move(message);
+  return ECommandLineResult::UsageError;
+}
+} // namespace
+
+ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std::string& version,
+                                    CCommandLine& commandLine)
+{
+  CLI::App app{"Converts a location between Maidenhead locator, OS National Grid reference,\n"
+               "decimal degrees and degrees-minutes-seconds; adds terrain height and, with\n"
+               "--home, range and bearings. Reads the LOCATION arguments, or else one\n"
+               "location per line of standard input.",
+               ProgramName};
+  std::string from = "auto";
+  std::string terrainDirectory = ".";
+  bool imperial = false;
+  int locatorLength = DefaultLocatorLength;
+  int ngrDigits = DefaultNgrDigits;
+  int places = DefaultPlaces;
+  std::string fieldList;
+
+  app.add_option("--from", from, "Notation of the input: maidenhead, ngr, dec, dms or auto")
+      ->check(CLI::IsMember({"auto", "maidenhead", "ngr", "dec", "dms"}))
+      ->default_str("auto");
+  app.add_option("--home", commandLine.HomeText,
+                 "Home location (read like the inputs): adds range and bearings");
+  app.add_option("--terrain", terrainDirectory, "Folder of GTOPO30 tiles")
+      ->check(CLI::ExistingDirectory)
+      ->default_str(".");
+  app.add_option("--sites", commandLine.SiteFile, "Converts every site of this site list file");
+  app.add_flag("--imperial", imperial, "Height in feet and range in miles");
+  app.add_flag("--json", commandLine.Json, "One JSON object per input");
+  app.add_option("--locator-length", locatorLength, "Maidenhead locator length, even, 2 to 12")
+      ->check(CLI::Range(2, 12))
+      ->default_str("8");
+  app.add_option("--ngr-digits", ngrDigits, "Grid reference digits, even, 2 to 10")
+      ->check(CLI::Range(2, 10))
+      ->default_str("6");
+  app.add_option("--places", places, "Decimal places of the decimal-degree text")
+      ->check(CLI::Range(1, FixedTextMaxDecimals))
+      ->default_str("7");
+  app.add_option("--fields", fieldList, "Comma list of the fields to print, in that order");
+  app.set_version_flag("--version", std::string(ProgramName) + " " + version);
+  app.add_option("location", commandLine.Locations,
+                 "Locations to convert (quote those with blanks)");
+
+  try
+  {
+    app.parse(argc, argv);
+  }
+  catch (const CLI::ParseError& error)
+  {
+    if (error.get_exit_code() != static_cast<int>(CLI::ExitCodes::Success))
+      return Usage(commandLine, error.what());
+    std::ostringstream printed;
+    std::ostringstream ignored;
+    app.exit(error, printed, ignored); // --help, --version
+    commandLine.Printed = printed.str();
+    return ECommandLineResult::Printed;
+  }
+
+  if (locatorLength % 2 != 0)
+    return Usage(commandLine, "--locator-length must be even");
+  if (ngrDigits % 2 != 0)
+    return Usage(commandLine, "--ngr-digits must be even");
+  const bool sites = !commandLine.SiteFile.empty();
+  const bool home = !commandLine.HomeText.empty();
+  if (sites && !commandLine.Locations.empty())
+    return Usage(commandLine, "--sites takes no LOCATION arguments");
+
+  std::string error;
+  if (fieldList.empty())
+    commandLine.Fields = DefaultFields(sites, home);
+  else if (!ParseFieldList(fieldList, sites, home, commandLine.Fields, error))
+    return Usage(commandLine, error);
+
+  CConversionOptions& options = commandLine.Options;
+  options.From = *NotationFromName(from);
+  options.LocatorLength = locatorLength;
+  options.NgrDigits = ngrDigits;
+  options.Places = places;
+  options.Imperial = imperial;
+  options.TerrainDirectory = terrainDirectory;
+  return ECommandLineResult::Run;
+}

@@ -1,0 +1,35 @@
+// The options of vorlane-cli read from its arguments (CLI11), with the checks
+// the tool adds: even lengths, --sites without LOCATION arguments, a known
+// --fields list. Reports a usage error as text, never by exiting, so tests
+// and fuzzers can call it.
+#pragma once
+
+#include "cli/Conversion.h"
+#include "cli/Fields.h"
+
+#include <string>
+#include <vector>
+
+enum class ECommandLineResult
+{
+  Run,        // options read; convert
+  Printed,    // --help or --version: Printed holds the text for standard output
+  UsageError, // Message says why; exit status 2
+};
+
+struct CCommandLine
+{
+  CConversionOptions Options;
+  std::vector<EField> Fields;
+  std::string HomeText;  // empty: no Home
+  std::string SiteFile;  // empty: no site list
+  bool Json = false;
+  std::vector<std::string> Locations;
+  std::string Printed;
+  std::string Message;
+};
+
+inline constexpr char ProgramName[] = "vorlane-cli";
+
+ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std::string& version,
+                                    CCommandLine& commandLine);
