@@ -4,7 +4,9 @@
 #include "locator/LocatorConstants.h"
 #include "locator/TextScan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -24,11 +26,14 @@ std::string CLocator::GetDecimalTextOfPlaces(int places) const
     places = DefaultDecimalPlaces;
   if (!std::isfinite(Latitude) || !std::isfinite(Longitude))
     return InvalidText;
-  std::string text = FixedText(std::fabs(Latitude), LatitudeSignificantDigits, places);
-  text += Latitude >= 0 ? " N   " : " S   ";
-  text += FixedText(std::fabs(Longitude), LongitudeSignificantDigits, places);
-  text += Longitude >= 0 ? " E" : " W";
-  return text;
+  char text[2 * FixedTextMaxLength + 8];
+  char* p = text;
+  auto literal = [&p](std::string_view word) { p = std::copy(word.begin(), word.end(), p); };
+  p += FixedTextTo(std::fabs(Latitude), LatitudeSignificantDigits, places, p);
+  literal(Latitude >= 0 ? " N   " : " S   ");
+  p += FixedTextTo(std::fabs(Longitude), LongitudeSignificantDigits, places, p);
+  literal(Longitude >= 0 ? " E" : " W");
+  return std::string(text, static_cast<size_t>(p - text));
 }
 
 int CLocator::ParseDecimal()

@@ -5,7 +5,9 @@
 #include "locator/LocatorConstants.h"
 #include "locator/TextScan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -120,18 +122,24 @@ std::string CLocator::GetDmsText() const
     return InvalidText;
   const CDmsParts lat = SplitAngle(std::fabs(Latitude));
   const CDmsParts lon = SplitAngle(std::fabs(Longitude));
-  std::string text;
-  text += FixedText(lat.Degrees, DegreesLatDigits, 0);
-  text += ' ';
-  text += FixedText(lat.Minutes, MinutesDigits, 0);
-  text += ' ';
-  text += FixedText(lat.Seconds, SecondsDigits, SecondsDecimals);
-  text += Latitude >= 0 ? " N   " : " S   ";
-  text += FixedText(lon.Degrees, DegreesLonDigits, 0);
-  text += ' ';
-  text += FixedText(lon.Minutes, MinutesDigits, 0);
-  text += ' ';
-  text += FixedText(lon.Seconds, SecondsDigits, SecondsDecimals);
-  text += Longitude >= 0 ? " E" : " W";
-  return text;
+  // Built in one buffer: this writer runs for every location shown.
+  char text[12 * FixedTextMaxLength];
+  char* p = text;
+  auto number = [&p](double value, int precision, int decimals) {
+    p += FixedTextTo(value, precision, decimals, p);
+  };
+  auto literal = [&p](std::string_view word) { p = std::copy(word.begin(), word.end(), p); };
+  number(lat.Degrees, DegreesLatDigits, 0);
+  literal(" ");
+  number(lat.Minutes, MinutesDigits, 0);
+  literal(" ");
+  number(lat.Seconds, SecondsDigits, SecondsDecimals);
+  literal(Latitude >= 0 ? " N   " : " S   ");
+  number(lon.Degrees, DegreesLonDigits, 0);
+  literal(" ");
+  number(lon.Minutes, MinutesDigits, 0);
+  literal(" ");
+  number(lon.Seconds, SecondsDigits, SecondsDecimals);
+  literal(Longitude >= 0 ? " E" : " W");
+  return std::string(text, static_cast<size_t>(p - text));
 }

@@ -18,6 +18,11 @@ int ClampDecimals(int decimals)
   return std::clamp(decimals, 0, FixedTextMaxDecimals);
 }
 
+int ClampPrecision(int precision)
+{
+  return std::clamp(precision, 1, FixedTextMaxPrecision);
+}
+
 // Enough digits that no double below a power of ten is shown rounded up to it.
 constexpr int ExponentProbeDigits = 17;
 
@@ -53,15 +58,15 @@ constexpr std::uint64_t PowersOfFive[FixedTextMaxDecimals + 1] = {
 // Below this the integer part is exact in a double and fits the fast path.
 constexpr double FastPathLimit = 9.0e15;
 constexpr int DecimalBase = 10;
+// Digits of the largest 64-bit value; beyond it the bound would overflow.
+constexpr int MaxUint64Digits = 19;
 
 int DecimalDigits(std::uint64_t value)
 {
   int digits = 1;
-  while (value >= static_cast<std::uint64_t>(DecimalBase))
-  {
-    value /= DecimalBase;
+  for (std::uint64_t bound = DecimalBase; digits < MaxUint64Digits && value >= bound;
+       bound *= DecimalBase)
     ++digits;
-  }
   return digits;
 }
 
@@ -131,30 +136,24 @@ bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& uni
 // Writes units * 10^-places with exactly `places` decimals.
 int WriteUnits(std::uint64_t units, int places, char* out)
 {
-  char digits[24];
-  const auto res = std::to_chars(digits, digits + sizeof digits, units);
-  const int count = static_cast<int>(res.ptr - digits);
-  char* p = out;
-  if (count <= places)
+  // Digits from the right, the point placed on the way; at least one digit
+  // before the point.
+  char buffer[48];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  int written = 0;
+  do
   {
-    *p++ = '0';
-    if (places > 0)
-    {
-      *p++ = '.';
-      p = std::fill_n(p, places - count, '0');
-      p = std::copy(digits, digits + count, p);
-    }
-  }
-  else
-  {
-    p = std::copy(digits, digits + count - places, p);
-    if (places > 0)
-    {
-      *p++ = '.';
-      p = std::copy(digits + count - places, digits + count, p);
-    }
-  }
-  return static_cast<int>(p - out);
+    if (written == places && places > 0)
+      *--p = '.';
+    *--p = static_cast<char>('0' + units % DecimalBase);
+    units /= DecimalBase;
+    ++written;
+  } while (units != 0 || written <= places);
+  const int length = static_cast<int>(end - p);
+  for (int i = 0; i < length; ++i)
+    out[i] = p[i];
+  return length;
 }
 
 struct CRounded
@@ -213,34 +212,61 @@ CRounded RoundMagnitude(double magnitude, int precision, int decimals)
 
 } // namespace
 
-std::string FixedText(double value, int precision, int decimals)
+int FixedTextTo(double value, int precision, int decimals, char* out)
 {
   decimals = ClampDecimals(decimals);
+  precision = ClampPrecision(precision);
+  auto copy = [out](std::string_view word) {
+    std::copy(word.begin(), word.end(), out);
+    return static_cast<int>(word.size());
+  };
   if (std::isnan(value))
-    return "NAN";
+    return copy("NAN");
   if (std::isinf(value))
-    return value > 0 ? "INF" : "-INF";
+    return copy(value > 0 ? "INF" : "-INF");
+
+  std::uint64_t units = 0;
+  int places = 0;
+  if (FastRound(std::fabs(value), precision, decimals, units, places))
+  {
+    // The common case, written in one pass: sign, digits, padding.
+    char* p = out;
+    if (std::signbit(value) && units != 0)
+      *p++ = '-';
+    p += WriteUnits(units, places, p);
+    if (decimals > places)
+    {
+      if (places == 0)
+        *p++ = '.';
+      p = std::fill_n(p, decimals - places, '0');
+    }
+    return static_cast<int>(p - out);
+  }
 
   const CRounded rounded = RoundMagnitude(std::fabs(value), precision, decimals);
-  std::string text;
-  text.reserve(static_cast<size_t>(rounded.Length + decimals + 2));
   const std::string_view digits(rounded.Digits, static_cast<size_t>(rounded.Length));
   const bool isZero = digits.find_first_not_of("0.") == std::string_view::npos;
+  char* p = out;
   if (std::signbit(value) && !isZero)
-    text += '-';
-  text += digits;
-  if (rounded.Exponent)
-    return text;
+    *p++ = '-';
+  p = std::copy(digits.begin(), digits.end(), p);
+  if (!rounded.Exponent)
+  {
+    // Pad the decimals that significant digits left out.
+    const size_t point = digits.find('.');
+    const int written =
+        point == std::string_view::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+    if (decimals > 0 && point == std::string_view::npos)
+      *p++ = '.';
+    p = std::fill_n(p, decimals - written, '0');
+  }
+  return static_cast<int>(p - out);
+}
 
-  // Pad the decimals that significant digits left out.
-  const size_t point = digits.find('.');
-  const int written = point == std::string_view::npos
-                          ? 0
-                          : static_cast<int>(digits.size() - point - 1);
-  if (decimals > 0 && point == std::string_view::npos)
-    text += '.';
-  text.append(static_cast<size_t>(decimals - written), '0');
-  return text;
+std::string FixedText(double value, int precision, int decimals)
+{
+  char text[FixedTextMaxLength];
+  return std::string(text, static_cast<size_t>(FixedTextTo(value, precision, decimals, text)));
 }
 
 double FixedRound(double value, int precision, int decimals)
@@ -255,13 +281,14 @@ double FixedRound(double value, int precision, int decimals)
   constexpr double PowersOfTen[FixedTextMaxDecimals + 1] = {
       1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
       1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-  if (FastRound(std::fabs(value), precision, ClampDecimals(decimals), units, places) &&
+  if (FastRound(std::fabs(value), ClampPrecision(precision), ClampDecimals(decimals), units, places) &&
       units < ExactIntegerLimit)
   {
     const double magnitude = static_cast<double>(units) / PowersOfTen[places];
     return std::signbit(value) ? -magnitude : magnitude;
   }
-  const CRounded rounded = RoundMagnitude(std::fabs(value), precision, ClampDecimals(decimals));
+  const CRounded rounded =
+      RoundMagnitude(std::fabs(value), ClampPrecision(precision), ClampDecimals(decimals));
   double magnitude = 0.0;
   std::from_chars(rounded.Digits, rounded.Digits + rounded.Length, magnitude);
   return std::signbit(value) ? -magnitude : magnitude;

@@ -10,10 +10,19 @@
 
 #include <string>
 
-// Largest number of decimals written; more are taken as this many.
+// Largest number of decimals written, and of significant digits kept; more
+// are taken as this many (a double holds no more).
 inline constexpr int FixedTextMaxDecimals = 18;
+inline constexpr int FixedTextMaxPrecision = 18;
+// Room for any text FixedText writes: sign, 18 digits, point, 18 decimals,
+// or an exponent form.
+inline constexpr int FixedTextMaxLength = 48;
 
 std::string FixedText(double value, int precision, int decimals);
+
+// The same text written into `out` (at least FixedTextMaxLength characters,
+// not terminated); returns its length. For writers that build a longer text.
+int FixedTextTo(double value, int precision, int decimals, char* out);
 
 // The value FixedText writes, as a double (the same rounding), so callers can
 // see what a number will look like before writing it (e.g. 59.96 -> 60.0).

@@ -128,7 +128,10 @@ std::string CLocator::GetMaidenheadTextOfLength(int length)
   double y = Latitude + MaxLatitudeDeg;
   char cells[MaidenheadMaxLength + 1];
   std::copy(std::begin(MaidenheadTemplate), std::end(MaidenheadTemplate), cells);
-  for (int level = 0; level < MaidenheadLevels - 1; ++level)
+  // Later levels never change earlier characters, so only the levels that
+  // are written are worked out.
+  const int levels = length / 2;
+  for (int level = 0; level < levels; ++level)
   {
     const CMaidenheadStep& step = MaidenheadSteps[level];
     int i = 0;

@@ -248,21 +248,23 @@ void CGTOPO30::ProbeTiles()
 {
   // One listing of the folder is far cheaper than two failed opens per
   // catalogue tile, and the probe runs on every keystroke.
-  if (ProbeByListing())
-    return;
-  for (int index = 0; index < TileCount; ++index)
+  if (!ProbeByListing())
   {
-    Available[index] = false;
-    std::FILE* header = OpenTileFile(index, HeaderExtension, nullptr);
-    if (header == nullptr)
-      continue;
-    std::fclose(header);
-    std::FILE* grid = OpenTileFile(index, GridExtension, nullptr);
-    if (grid == nullptr)
-      continue;
-    std::fclose(grid);
-    Available[index] = true;
+    for (int index = 0; index < TileCount; ++index)
+    {
+      Available[index] = false;
+      std::FILE* header = OpenTileFile(index, HeaderExtension, nullptr);
+      if (header == nullptr)
+        continue;
+      std::fclose(header);
+      std::FILE* grid = OpenTileFile(index, GridExtension, nullptr);
+      if (grid == nullptr)
+        continue;
+      std::fclose(grid);
+      Available[index] = true;
+    }
   }
+  AnyAvailable = std::find(Available.begin(), Available.end(), true) != Available.end();
 }
 
 bool CGTOPO30::ProbeByListing()
@@ -289,6 +291,8 @@ bool CGTOPO30::ProbeByListing()
 
 int CGTOPO30::FindTile(double latitude, double longitude) const
 {
+  if (!AnyAvailable) // the usual case without tiles: skip the catalogue walk
+    return -1;
   for (int index = 0; index < TileCount; ++index)
   {
     const TileInfo& tile = TileCatalogue[index];

@@ -129,4 +129,5 @@ private:
   CTerrainHeader Header;
   std::FILE* GridFile = nullptr;
   std::array<bool, TileCount> Available{};
+  bool AnyAvailable = false;
 };
