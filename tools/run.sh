@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 ./tools/setup.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_GUI=ON
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target vorlane vorlane-cli
 
 cd data
 if [ -x ../build/src/app/vorlane ]; then
