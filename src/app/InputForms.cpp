@@ -1,5 +1,6 @@
 #include "app/InputForms.h"
 
+#include "locator/DmsAngle.h"
 #include "locator/TextScan.h"
 
 #include <charconv>
@@ -13,12 +14,9 @@
 namespace
 {
 constexpr double NotSupplied = std::numeric_limits<double>::quiet_NaN();
-constexpr long double MinutesPerDegree = 60.0L;
-constexpr long double SecondsPerDegree = 3600.0L;
 // Digits beyond this many already put a value past the int range.
 constexpr std::int64_t IntOverflowGuard = std::int64_t{1} << 40;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSouth(char c) { return c == 'S' || c == 's'; }
 bool IsWest(char c) { return c == 'W' || c == 'w'; }
 
@@ -35,7 +33,7 @@ std::size_t FloatTokenEnd(std::string_view text, std::size_t pos)
   while (pos < text.size())
   {
     const char c = text[pos];
-    if (IsDigit(c))
+    if (IsScanDigit(c))
       mantissa = true;
     else if (c == '.' && !point && !exponent)
       point = true;
@@ -71,25 +69,15 @@ bool ConvertFloatToken(std::string_view token, double& value)
   if (error != std::errc::result_out_of_range)
     return false;
   // Overflow and gradual underflow are rare: let the C library say what they are.
-  static const locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   const std::string copy(token);
   char* stop = nullptr;
-  result = strtod_l(copy.c_str(), &stop, classic);
+  result = strtod_l(copy.c_str(), &stop, ClassicLocale());
   if (stop != copy.c_str() + copy.size() || std::isinf(result))
     return false;
   value = result;
   return true;
 }
 
-// Degrees, minutes and seconds already read (NaN where missing) to one angle.
-double DmsAngle(double degrees, bool negative, double minutes, double seconds)
-{
-  const long double magnitude = static_cast<long double>(std::fabs(degrees)) +
-                                static_cast<long double>(minutes) * (1.0L / MinutesPerDegree) +
-                                static_cast<long double>(seconds) * (1.0L / SecondsPerDegree);
-  const double angle = static_cast<double>(magnitude);
-  return negative ? -angle : angle;
-}
 } // namespace
 
 bool CStreamExtract::SkipToItem()
@@ -127,7 +115,7 @@ bool CStreamExtract::ExtractInt(int& value, bool& negative)
   }
   std::int64_t magnitude = 0;
   bool digits = false;
-  while (Pos < Text.size() && IsDigit(Text[Pos]))
+  while (Pos < Text.size() && IsScanDigit(Text[Pos]))
   {
     digits = true;
     if (magnitude < IntOverflowGuard)
@@ -189,7 +177,7 @@ double ReadDmsAngle(CStreamExtract& in, char& letter)
         in.ExtractChar(letter);
     }
   }
-  return DmsAngle(degreesValue, negative, minutesValue, seconds);
+  return DmsToDegrees(degreesValue, negative, minutesValue, seconds);
 }
 } // namespace
 

@@ -152,9 +152,13 @@ TVorlane::TVorlane(CProcessObjects& objects, const std::string& startupHelpFile)
   ConnectEvents();
   SetTabOrder();
 
+  resize(QSize(Scaled(DesignWindowWidth), Scaled(DesignWindowHeight)).expandedTo(sizeHint()));
+}
+
+int TVorlane::Scaled(int design) const
+{
   const double scale = std::max(1.0, fontMetrics().height() / DesignLineHeight);
-  resize(QSize(static_cast<int>(DesignWindowWidth * scale), static_cast<int>(DesignWindowHeight * scale))
-             .expandedTo(sizeHint()));
+  return static_cast<int>(design * scale);
 }
 
 TVorlane::~TVorlane() = default;
@@ -168,8 +172,7 @@ void TVorlane::SetAboutBox(TAbout* about)
 
 void TVorlane::BuildInputPanel()
 {
-  const double scale = std::max(1.0, fontMetrics().height() / DesignLineHeight);
-  auto width = [scale](int design) { return static_cast<int>(design * scale); };
+  auto width = [this](int design) { return Scaled(design); };
 
   InputPanel = new QGroupBox(tr("Location Data"));
   InputPanel->setToolTip(tr("Input location data"));
@@ -208,8 +211,7 @@ void TVorlane::BuildInputPanel()
 
 void TVorlane::BuildResultPanel()
 {
-  const double scale = std::max(1.0, fontMetrics().height() / DesignLineHeight);
-  auto width = [scale](int design) { return static_cast<int>(design * scale); };
+  auto width = [this](int design) { return Scaled(design); };
 
   ResultPanel = new QGroupBox(tr("Current Vorlane"));
   ResultPanel->setToolTip(tr("Results of unit conversions and map data"));

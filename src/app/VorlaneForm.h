@@ -100,6 +100,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // A design size (pixels at 96 dpi with the original 8-point font) scaled
+  // by the real font's line height.
+  int Scaled(int design) const;
   void BuildInputPanel();
   void BuildResultPanel();
   void BuildHomePanel();

@@ -2,6 +2,7 @@
 
 #include "app/InputForms.h"
 #include "locator/FixedText.h"
+#include "locator/LocatorConstants.h"
 #include "sites/Path.h"
 #include "terrain/GTOPO30.h"
 
@@ -10,7 +11,6 @@
 
 namespace
 {
-const std::string InvalidText = "Invalid";
 const std::string NoDataText = "No Data";
 const std::string SeaText = "Sea";
 const std::string VorlaneCaption = "Vorlane";
@@ -63,23 +63,22 @@ void CVorlaneLogic::BaseLocatorChange()
   CLocator location;
   double latitude = 0.0;
   double longitude = 0.0;
+  if (index >= LocatorFormatMaidenhead && index <= LocatorFormatDms)
+  {
+    Window.SetShown(EShown::Sites, false);
+    Window.SetCaption(ECaption::ResultPanel, VorlaneCaption);
+  }
   switch (index)
   {
   case LocatorFormatMaidenhead:
   case LocatorFormatGridReference:
-    Window.SetShown(EShown::Sites, false);
-    Window.SetCaption(ECaption::ResultPanel, VorlaneCaption);
     location = CLocator(text, index);
     break;
   case LocatorFormatDecimal:
-    Window.SetShown(EShown::Sites, false);
-    Window.SetCaption(ECaption::ResultPanel, VorlaneCaption);
     ReadDecimalForm(text, latitude, longitude);
     location = CLocator(latitude, longitude);
     break;
   case LocatorFormatDms:
-    Window.SetShown(EShown::Sites, false);
-    Window.SetCaption(ECaption::ResultPanel, VorlaneCaption);
     ReadDmsForm(text, latitude, longitude);
     location = CLocator(latitude, longitude);
     break;
@@ -101,11 +100,17 @@ void CVorlaneLogic::BaseLocatorChange()
   CGTOPO30 terrain;
   latitude = location.GetLatitude();
   longitude = location.GetLongitude();
+  // One projection gives the reference and the metres; off the grid the
+  // metres read 0, as GetEasting and GetNorthing give them.
+  std::string gridReference;
+  int easting = 0;
+  int northing = 0;
+  location.GetGridReferenceAndMetres(OS6Digits, gridReference, easting, northing);
   Window.SetEditText(EEdit::LatLonField, location.GetText(LocatorFormatDecimal));
-  Window.SetEditText(EEdit::Easting, std::to_string(location.GetEasting()));
-  Window.SetEditText(EEdit::Northing, std::to_string(location.GetNorthing()));
+  Window.SetEditText(EEdit::Easting, std::to_string(easting));
+  Window.SetEditText(EEdit::Northing, std::to_string(northing));
   Window.SetEditText(EEdit::Maid8, location.GetTextAs(LocatorFormatMaidenhead, Maid8Length));
-  Window.SetEditText(EEdit::OS6, location.GetTextAs(LocatorFormatGridReference, OS6Digits));
+  Window.SetEditText(EEdit::OS6, gridReference);
   if (Objects.HomeSet == 1 && Objects.HomeLocator.IsValid())
     WriteRange(location);
   const int height = terrain.GetHeight(latitude, longitude, true);

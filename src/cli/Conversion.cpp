@@ -3,6 +3,7 @@
 #include "app/InputForms.h"
 #include "app/VorlaneLogic.h"
 #include "locator/FixedText.h"
+#include "locator/LocatorConstants.h"
 #include "sites/Path.h"
 #include "sites/Point.h"
 
@@ -11,7 +12,6 @@
 
 namespace
 {
-const std::string InvalidText = "Invalid";
 const std::string TerrainErrorText = "Error";
 
 // What a text looks like before any reader sees it: the notation readers are
@@ -318,7 +318,7 @@ bool CConversion::Convert(std::string_view text, CRecord& record)
   CLocator location;
   if (!Reader.Read(text, location, record.Error))
   {
-    FillInvalid(record);
+    record.SetInvalid();
     return false;
   }
   Fill(location, record);
@@ -336,22 +336,20 @@ bool CConversion::ConvertSite(const CPoint& site, CRecord& record)
   if (!location.IsValid())
   {
     record.Error = "the site's location could not be read";
-    FillInvalid(record);
+    record.SetInvalid();
     return false;
   }
   Fill(location, record);
   return true;
 }
 
-void CConversion::FillInvalid(CRecord& record)
+void CRecord::SetInvalid()
 {
-  record.Valid = false;
-  record.HasGrid = false;
-  record.HasHeight = false;
-  record.HasRange = false;
-  // Every text field of the window reads "Invalid" for a location that is not valid.
-  for (std::string* text : {&record.Decimal, &record.Dms, &record.Maidenhead, &record.Ngr,
-                            &record.Height, &record.Range})
+  Valid = false;
+  HasGrid = false;
+  HasHeight = false;
+  HasRange = false;
+  for (std::string* text : {&Decimal, &Dms, &Maidenhead, &Ngr, &Height, &Range})
     *text = InvalidText;
 }
 

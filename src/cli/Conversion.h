@@ -98,6 +98,9 @@ struct CRecord
   std::string Range;
   // A tile header that could not be read while looking up the height.
   std::string TerrainError;
+
+  // No location: every text field reads "Invalid", as the window's fields do.
+  void SetInvalid();
 };
 
 class CConversion
@@ -122,7 +125,6 @@ public:
 
 private:
   void Fill(CLocator& location, CRecord& record);
-  void FillInvalid(CRecord& record);
 
   CConversionOptions Options;
   bool Need[FieldCount] = {};

@@ -121,10 +121,7 @@ int main(int argc, char** argv)
         record = CRecord();
         record.Input.assign(text);
         record.Error = "line longer than " + std::to_string(LineMaxBytes) + " bytes";
-        record.Valid = false;
-        for (std::string* t : {&record.Decimal, &record.Dms, &record.Maidenhead, &record.Ngr,
-                               &record.Height, &record.Range})
-          *t = "Invalid";
+        record.SetInvalid();
         writer.Write(record);
         status.Note(record);
         continue;

@@ -1,5 +1,6 @@
 // Degrees-minutes-seconds notation of the location record:
 // "d m s N/S d m s E/W", latitude first.
+#include "locator/DmsAngle.h"
 #include "locator/FixedText.h"
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
@@ -46,10 +47,7 @@ bool ReadAnglePart(std::string_view part, double& angle)
         return false;
     }
   }
-  const long double magnitude = static_cast<long double>(std::fabs(degrees)) +
-                                static_cast<long double>(minutes) * (1.0L / MinutesPerDegree) +
-                                static_cast<long double>(seconds) * (1.0L / SecondsPerDegree);
-  angle = static_cast<double>(negative ? -magnitude : magnitude);
+  angle = DmsToDegrees(degrees, negative, minutes, seconds);
   return true;
 }
 
@@ -85,6 +83,15 @@ CDmsParts SplitAngle(double value)
   return parts;
 }
 } // namespace
+
+double DmsToDegrees(double degrees, bool negative, double minutes, double seconds)
+{
+  const long double magnitude = static_cast<long double>(std::fabs(degrees)) +
+                                static_cast<long double>(minutes) * (1.0L / MinutesPerDegree) +
+                                static_cast<long double>(seconds) * (1.0L / SecondsPerDegree);
+  const double angle = static_cast<double>(magnitude);
+  return negative ? -angle : angle;
+}
 
 int CLocator::ParseDms()
 {

@@ -92,9 +92,6 @@ bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& uni
       return false;
     places = decimals;
   }
-  if (places < 0)
-    return false;
-
   // magnitude = mantissa * 2^binaryExponent, read straight from the bits.
   constexpr int StoredMantissaBits = DoubleMantissaBits - 1;
   constexpr std::uint64_t StoredMantissaMask = (std::uint64_t{1} << StoredMantissaBits) - 1;
@@ -163,25 +160,19 @@ struct CRounded
   bool Exponent;   // the value needed exponent form
 };
 
-// The magnitude rounded by the FixedText rule and written in fixed notation
-// with `places` decimals (or exponent form when it does not fit).
+// The general road, for what FastRound leaves: the magnitude rounded by the
+// FixedText rule and written in fixed notation (or exponent form when it
+// does not fit).
 CRounded RoundMagnitude(double magnitude, int precision, int decimals)
 {
   CRounded out{};
-  std::uint64_t units = 0;
-  int fastPlaces = 0;
-  if (FastRound(magnitude, precision, decimals, units, fastPlaces))
-  {
-    out.Length = WriteUnits(units, fastPlaces, out.Digits);
-    return out;
-  }
   int places = decimals;
   if (magnitude != 0.0)
   {
     const int lead = LeadingExponent(magnitude);
     if (lead >= precision)
     {
-      const int mantissaPlaces = std::max(precision, 1) - 1;
+      const int mantissaPlaces = precision - 1; // precision is at least 1
       auto res = std::to_chars(out.Digits, out.Digits + sizeof out.Digits, magnitude,
                                std::chars_format::scientific, mantissaPlaces);
       out.Length = static_cast<int>(res.ptr - out.Digits);
@@ -190,16 +181,10 @@ CRounded RoundMagnitude(double magnitude, int precision, int decimals)
     }
     places = std::min(decimals, precision - 1 - lead);
   }
-  // Significant digits can run out before the decimal point is reached
-  // (e.g. 1234 with precision 2); round there with a negative place count.
+  // Here lead < precision, so places >= 0: significant digits never run out
+  // before the decimal point.
   double value = magnitude;
-  if (places < 0)
-  {
-    const double scale = std::pow(10.0, -places);
-    value = std::floor(magnitude / scale + 0.5) * scale;
-    places = 0;
-  }
-  else if (IsExactTie(magnitude, places))
+  if (IsExactTie(magnitude, places))
   {
     // to_chars breaks ties to even; this rule breaks them away from zero.
     value = std::nextafter(magnitude, std::numeric_limits<double>::infinity());

@@ -10,10 +10,9 @@
 
 namespace
 {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c)
 {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return IsScanDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -25,14 +24,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view word)
     if (Lower(text[i]) != word[i])
       return false;
   return true;
-}
-
-// The classic locale, made once: strtod_l then never looks at the process
-// locale that a toolkit may have set.
-locale_t ClassicLocale()
-{
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
 }
 
 // The rare forms (INF, NAN, hexadecimal, out of range) go through the C
@@ -62,6 +53,12 @@ T ParseToken(std::string_view token, bool special)
   return negative ? -value : value;
 }
 } // namespace
+
+locale_t ClassicLocale()
+{
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
 
 bool IsScanSpace(char c)
 {
@@ -113,17 +110,17 @@ bool CTextScan::NumberToken(size_t& begin, size_t& end, bool& special) const
       ++p;
       if (p < t.size() && (t[p] == '+' || t[p] == '-'))
         ++p;
-      while (p < t.size() && IsDigit(t[p]))
+      while (p < t.size() && IsScanDigit(t[p]))
         ++p;
     }
     end = p;
     return true;
   }
   size_t digits = 0;
-  while (p < t.size() && IsDigit(t[p]))
+  while (p < t.size() && IsScanDigit(t[p]))
     ++p, ++digits;
   if (p < t.size() && t[p] == '.')
-    for (++p; p < t.size() && IsDigit(t[p]); ++p)
+    for (++p; p < t.size() && IsScanDigit(t[p]); ++p)
       ++digits;
   if (digits == 0)
     return false;
@@ -132,7 +129,7 @@ bool CTextScan::NumberToken(size_t& begin, size_t& end, bool& special) const
     ++p;
     if (p < t.size() && (t[p] == '+' || t[p] == '-'))
       ++p;
-    while (p < t.size() && IsDigit(t[p]))
+    while (p < t.size() && IsScanDigit(t[p]))
       ++p;
   }
   end = p;
@@ -172,7 +169,7 @@ bool CTextScan::ReadInt(int& value)
   const size_t first = p;
   long long magnitude = 0;
   constexpr long long Limit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-  while (p < Text.size() && IsDigit(Text[p]))
+  while (p < Text.size() && IsScanDigit(Text[p]))
   {
     magnitude = std::min(Limit, magnitude * 10 + (Text[p] - '0'));
     ++p;
@@ -204,11 +201,11 @@ bool CTextScan::ReadWholeOrFraction(double& value, bool& hasFraction, bool& nega
     negative = Text[p++] == '-';
   const size_t first = p;
   size_t digits = 0;
-  while (p < Text.size() && IsDigit(Text[p]))
+  while (p < Text.size() && IsScanDigit(Text[p]))
     ++p, ++digits;
   hasFraction = p < Text.size() && Text[p] == '.';
   if (hasFraction)
-    for (++p; p < Text.size() && IsDigit(Text[p]); ++p)
+    for (++p; p < Text.size() && IsScanDigit(Text[p]); ++p)
       ++digits;
   if (digits == 0)
     return false;

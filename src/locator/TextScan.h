@@ -5,6 +5,7 @@
 // the C library, and the caller stops reading.
 #pragma once
 
+#include <locale.h>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ private:
 // True for the characters the C library counts as white space in the
 // classic locale: blank, tab, line feed, vertical tab, form feed, return.
 bool IsScanSpace(char c);
+inline bool IsScanDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The "C" locale, made once, for the C library's own conversions (strtod_l),
+// so they never follow a locale a toolkit has set for the process.
+locale_t ClassicLocale();
 
 // Upper-cases the ASCII letters of a text in place; other bytes stay as they are.
 void UpperCaseInPlace(std::string& text);
