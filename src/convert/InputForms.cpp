@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <locale.h>
 #include <stdlib.h>
@@ -60,6 +61,56 @@ std::size_t FloatTokenEnd(std::string_view text, std::size_t pos)
   return pos;
 }
 
+// A plain decimal ("49.1850820800", "-3", "+0.25": digits before the point,
+// and after it when there is one, no exponent) whose digits make an integer m
+// below 2^53 with k <= 22 of them after the point: both m and 10^k are exact
+// doubles, so m / 10^k is one correctly rounded division, the very double the
+// general road gives (Clinger's fast path). False, with pos and value
+// untouched, for any other text; the general road then reads it.
+// tests/convert's plain-decimal test holds the two roads to the same bits.
+constexpr int PlainDigitsMax = 19;        // digits an unsigned 64-bit sum can take
+constexpr std::uint64_t ExactMantissaMax = std::uint64_t{1} << 53;
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int ExactPowerMax = static_cast<int>(std::size(PowersOfTen)) - 1;
+
+bool ReadPlainDecimal(std::string_view text, std::size_t& pos, double& value)
+{
+  const char* at = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  const bool negative = at != end && *at == '-';
+  if (at != end && (*at == '-' || *at == '+'))
+    ++at;
+  // Past 19 digits the sum wraps (unsigned, so defined) and is not used.
+  std::uint64_t mantissa = 0;
+  const char* const wholeStart = at;
+  for (; at != end && IsScanDigit(*at); ++at)
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+  const auto wholeDigits = at - wholeStart;
+  if (wholeDigits == 0)
+    return false;
+  std::ptrdiff_t fractionDigits = 0;
+  if (at != end && *at == '.')
+  {
+    const char* const fractionStart = ++at;
+    for (; at != end && IsScanDigit(*at); ++at)
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+    fractionDigits = at - fractionStart;
+    if (fractionDigits == 0)
+      return false;
+  }
+  if (at != end && (*at == 'e' || *at == 'E'))
+    return false;
+  if (wholeDigits + fractionDigits > PlainDigitsMax || mantissa > ExactMantissaMax ||
+      fractionDigits > ExactPowerMax)
+    return false;
+  const double magnitude = static_cast<double>(mantissa) / PowersOfTen[fractionDigits];
+  value = negative ? -magnitude : magnitude;
+  pos = static_cast<std::size_t>(at - text.data());
+  return true;
+}
+
 // The stream converts the collected characters with strtod in the C locale and
 // fails unless all of them are used; an infinite result also fails.
 bool ConvertFloatToken(std::string_view token, double& value)
@@ -105,6 +156,8 @@ bool CStreamExtract::ExtractDouble(double& value)
 {
   if (!SkipToItem())
     return false;
+  if (ReadPlainDecimal(Text, Pos, value))
+    return true;
   const std::size_t end = FloatTokenEnd(Text, Pos);
   const std::string_view token = Text.substr(Pos, end - Pos);
   Pos = end;

@@ -60,11 +60,6 @@ locale_t ClassicLocale()
   return locale;
 }
 
-bool IsScanSpace(char c)
-{
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 void CTextScan::SkipSpace()
 {
   while (Pos < Text.size() && IsScanSpace(Text[Pos]))

@@ -43,7 +43,10 @@ private:
 
 // True for the characters the C library counts as white space in the
 // classic locale: blank, tab, line feed, vertical tab, form feed, return.
-bool IsScanSpace(char c);
+inline bool IsScanSpace(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 inline bool IsScanDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The "C" locale, made once, for the C library's own conversions (strtod_l),

@@ -162,6 +162,7 @@ bool InspectOpen(GDALDatasetH dataset, CFineTileInfo& info, std::string& reason)
   if (!Check(type == GDT_Int16 || type == GDT_Float32, reason,
              "posts are " + TypeText(type) + ", not Int16 or Float32"))
     return false;
+  info.WholeMetres = type == GDT_Int16;
   int hasNoData = 0;
   const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
   info.HasNoData = hasNoData != 0 && !std::isnan(noData);
@@ -245,20 +246,59 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
 
 namespace
 {
+// One rule for voids, whatever the posts are read as: the band's no-data
+// value (compared as floats) and, in an SRTM tile, -32768.
+class CVoidTest
+{
+public:
+  explicit CVoidTest(const CFineTileInfo& info)
+    : HasNoData(info.HasNoData), NoData(static_cast<float>(info.NoData)),
+      Srtm(IsSrtmTileName(info.File))
+  {
+  }
+  bool operator()(float post) const { return (HasNoData && post == NoData) || (Srtm && post == SrtmVoid); }
+
+private:
+  bool HasNoData;
+  float NoData;
+  bool Srtm;
+};
+
 void MarkVoids(const CFineTileInfo& info, float* posts, std::size_t count)
 {
-  const bool srtm = IsSrtmTileName(info.File);
-  const auto noData = static_cast<float>(info.NoData);
+  const CVoidTest isVoid(info);
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (std::size_t i = 0; i < count; ++i)
-    if ((info.HasNoData && posts[i] == noData) || (srtm && posts[i] == SrtmVoid))
+    if (isVoid(posts[i]))
       posts[i] = nan;
+}
+
+// Whole-metre posts as read: voids become NarrowVoid, unless a post that is
+// no void has that value, when all are widened to floats instead.
+void MarkNarrowVoids(const CFineTileInfo& info, CFinePosts& posts)
+{
+  const CVoidTest isVoid(info);
+  std::vector<std::int16_t>& narrow = posts.Narrow;
+  const bool clash = std::any_of(narrow.begin(), narrow.end(), [&](std::int16_t post) {
+    return post == CFinePosts::NarrowVoid && !isVoid(static_cast<float>(post));
+  });
+  if (!clash)
+  {
+    for (std::int16_t& post : narrow)
+      if (isVoid(static_cast<float>(post)))
+        post = CFinePosts::NarrowVoid;
+    return;
+  }
+  posts.Wide.assign(narrow.begin(), narrow.end());
+  narrow.clear();
+  narrow.shrink_to_fit();
+  MarkVoids(info, posts.Wide.data(), posts.Wide.size());
 }
 } // namespace
 
-bool ReadWholeFineTile(const CFineTileInfo& info, std::vector<float>& posts)
+bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
 {
-  posts.clear();
+  posts = CFinePosts{};
   if (CheckTileFile(info.GdalPath) != ETileFileKind::Regular)
     return false;
   RegisterDrivers();
@@ -269,17 +309,33 @@ bool ReadWholeFineTile(const CFineTileInfo& info, std::vector<float>& posts)
   bool ok = GDALGetRasterXSize(dataset) == info.Cols && GDALGetRasterYSize(dataset) == info.Rows;
   if (ok)
   {
-    posts.resize(static_cast<std::size_t>(info.Rows) * static_cast<std::size_t>(info.Cols));
-    ok = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, info.Cols, info.Rows,
-                      posts.data(), info.Cols, info.Rows, GDT_Float32, 0, 0) == CE_None;
+    const std::size_t count = static_cast<std::size_t>(info.Rows) * static_cast<std::size_t>(info.Cols);
+    void* data = nullptr;
+    GDALDataType type = GDT_Float32;
+    if (info.WholeMetres)
+    {
+      posts.Narrow.resize(count);
+      data = posts.Narrow.data();
+      type = GDT_Int16;
+    }
+    else
+    {
+      posts.Wide.resize(count);
+      data = posts.Wide.data();
+    }
+    ok = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, info.Cols, info.Rows, data,
+                      info.Cols, info.Rows, type, 0, 0) == CE_None;
   }
   GDALClose(dataset);
   if (!ok)
   {
-    posts.clear();
+    posts = CFinePosts{};
     return false;
   }
-  MarkVoids(info, posts.data(), posts.size());
+  if (info.WholeMetres)
+    MarkNarrowVoids(info, posts);
+  else
+    MarkVoids(info, posts.Wide.data(), posts.Wide.size());
   return true;
 }
 

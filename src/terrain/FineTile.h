@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,35 @@ struct CFineTileInfo
   double DLon = 0.0;   // column spacing, degrees, > 0
   bool HasNoData = false;
   double NoData = 0.0; // the band's no-data value, when HasNoData
+  bool WholeMetres = false; // posts stored as Int16 (else Float32)
+};
+
+// All posts of a tile, row by row from the north, in one of two forms. A
+// whole-metre tile stays 16-bit, with its voids as NarrowVoid, so that twice
+// as many posts stay in the processor's caches (random points over a tile
+// are bound by memory); it is widened to floats only when it holds a real
+// post of NarrowVoid's value. Float tiles keep voids as NaN.
+struct CFinePosts
+{
+  static constexpr std::int16_t NarrowVoid = std::numeric_limits<std::int16_t>::min();
+  std::vector<std::int16_t> Narrow;
+  std::vector<float> Wide;
+
+  // The post at row * cols + col, NaN for a void.
+  float At(std::size_t index) const
+  {
+    if (Wide.empty())
+    {
+      const std::int16_t value = Narrow[index];
+      return value == NarrowVoid ? std::numeric_limits<float>::quiet_NaN()
+                                 : static_cast<float>(value);
+    }
+    return Wide[index];
+  }
+  std::size_t Bytes() const
+  {
+    return Narrow.size() * sizeof(std::int16_t) + Wide.size() * sizeof(float);
+  }
 };
 
 // Name tests (either case): "N51W001.hgt", "n51w001.hgt.zip"; "*.tif", "*.tiff"
@@ -40,8 +71,8 @@ bool IsGeoTiffTileName(const std::string& name);
 bool InspectFineTile(const std::string& directory, const std::string& name, CFineTileInfo& info,
                      std::string& reason);
 
-// All posts of a tile, row by row from the north; voids are NaN.
-bool ReadWholeFineTile(const CFineTileInfo& info, std::vector<float>& posts);
+// All posts of a tile; false (and posts empty) when GDAL cannot read them.
+bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts);
 
 // One tile held open for reading single posts (the window's way: a few posts
 // per request, no whole tile in memory).

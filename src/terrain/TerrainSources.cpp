@@ -86,8 +86,8 @@ bool SameGrid(const CFineTileInfo& a, const CFineTileInfo& b)
 class CTerrainSources::CPostGrid : public CCachedTile
 {
 public:
-  std::size_t Bytes() const override { return Posts.size() * sizeof(float); }
-  std::vector<float> Posts;
+  std::size_t Bytes() const override { return Posts.Bytes(); }
+  CFinePosts Posts;
 };
 
 CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading reading,
@@ -190,20 +190,31 @@ CTerrainHeight CTerrainSources::GetHeight(double latitude, double longitude)
     if (std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= PoleLatitude &&
         std::fabs(lon) <= HalfTurn)
     {
-      if (const auto cell = Cells.find(CellOf(lat, lon)); cell != Cells.end())
+      if (const std::vector<int>* cell = TilesOfCell(CellOf(lat, lon)); cell != nullptr)
       {
         // A tile's own posts first; the band past its last post (where the
         // next posts are its neighbour's, as between Copernicus tiles) only
         // when no tile holds the position within its posts.
         CTerrainHeight result;
         for (const bool beyondLastPost : {false, true})
-          for (const int tile : cell->second)
+          for (const int tile : *cell)
             if (!Dropped[tile] && FineHeight(tile, lat, lon, beyondLastPost, result))
               return result;
       }
     }
   }
   return Gtopo30Height(latitude, longitude);
+}
+
+const std::vector<int>* CTerrainSources::TilesOfCell(int key)
+{
+  if (key != LastCellKey)
+  {
+    const auto cell = Cells.find(key);
+    LastCellKey = key;
+    LastCell = cell != Cells.end() ? &cell->second : nullptr;
+  }
+  return LastCell;
 }
 
 bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
@@ -329,8 +340,8 @@ bool CTerrainSources::Post(int tile, int row, int col, float& value)
     HeldGrid = std::move(grid);
     HeldTile = tile;
   }
-  value = HeldGrid->Posts[static_cast<std::size_t>(row) * static_cast<std::size_t>(t.Cols) +
-                          static_cast<std::size_t>(col)];
+  value = HeldGrid->Posts.At(static_cast<std::size_t>(row) * static_cast<std::size_t>(t.Cols) +
+                            static_cast<std::size_t>(col));
   return true;
 }
 

@@ -93,6 +93,9 @@ public:
 
 private:
   class CPostGrid;
+  // The tiles reaching into a whole-degree cell, or nullptr; the last cell
+  // asked for is remembered, as runs of points mostly stay in one.
+  const std::vector<int>* TilesOfCell(int key);
   bool FineHeight(int tile, double latitude, double longitude, bool beyondLastPost,
                   CTerrainHeight& result);
   // The post at this position in any tile on the same grid as tile; false
@@ -108,7 +111,9 @@ private:
   std::vector<CFineTileInfo> Tiles;
   std::vector<bool> Dropped;
   // Tiles by the whole-degree cell they reach into, finest first.
-  std::unordered_map<int, std::vector<int>> Cells;
+  std::unordered_map<int, std::vector<int>> Cells; // made once, never changed
+  int LastCellKey = -1;
+  const std::vector<int>* LastCell = nullptr;
   std::vector<CSkippedTile> SkippedTiles;
 
   // The tile read last, held so a run of nearby points needs no cache look-up.

@@ -280,3 +280,50 @@ TEST(InputForms, ExtractionStopsWhereTheStreamStops)
     EXPECT_EQ(c, wantC) << text;
   }
 }
+
+// Plain decimals are read by a quick division when their digits allow it; the
+// double must be the stream's to the last bit on both sides of every limit:
+// 19 digits, a mantissa of 2^53, 22 places, and the forms it leaves to the
+// general reading ("5.", ".5", exponents).
+TEST(InputForms, PlainDecimalsReadToTheStreamsBits)
+{
+  std::vector<std::string> numbers = {
+      "0", "-0", "+0", "-0.0", "0.0000000000000000000001", "49.1850820800",
+      "9007199254740992", "9007199254740993", "900719925474099.3", "900719925474099.7",
+      "9007199254740991.5", "1234567890123456789", "12345678901234567890",
+      "0.1234567890123456789", "0.00000000000000000000001", "1.0000000000000000000000",
+      "0000000000000000000000123.5", "179.99999999999999999", "89.999999999999995",
+      "5.", ".5", "-.5", "5.e1", "5e1", "5E-1", "1.5e", "-", "+", "1.2.3",
+  };
+  std::mt19937_64 random(20261217);
+  std::uniform_int_distribution<int> wholeDigits(1, 4);
+  std::uniform_int_distribution<int> places(0, 25);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int i = 0; i < 100000; ++i)
+  {
+    std::string text = i % 3 == 0 ? "-" : i % 7 == 0 ? "+" : "";
+    for (int n = wholeDigits(random); n > 0; --n)
+      text += static_cast<char>('0' + digit(random));
+    if (const int fraction = places(random); fraction > 0)
+    {
+      text += '.';
+      for (int n = fraction; n > 0; --n)
+        text += static_cast<char>('0' + digit(random));
+    }
+    numbers.push_back(text);
+  }
+  for (const std::string& number : numbers)
+  {
+    const std::string text = number + " N";
+    CStreamExtract fast(text);
+    CStreamReference slow(text);
+    double value = NaN;
+    double want = NaN;
+    char c = 0;
+    char wantC = 0;
+    ASSERT_EQ(fast.ExtractDouble(value), slow.Double(want)) << text;
+    ASSERT_TRUE(Same(value, want)) << text << ": " << value << " vs " << want;
+    ASSERT_EQ(fast.ExtractChar(c), slow.Char(wantC)) << text;
+    ASSERT_EQ(c, wantC) << text;
+  }
+}
