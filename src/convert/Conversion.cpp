@@ -40,7 +40,7 @@ bool ReadGridNotation(std::string_view text, ELocatorFormat notation, double& la
   return false;
 }
 
-CLocator ReadNotation(const std::string& text, ELocatorFormat notation)
+void ReadNotation(const std::string& text, ELocatorFormat notation, CLocator& location)
 {
   double latitude = 0.0;
   double longitude = 0.0;
@@ -48,26 +48,39 @@ CLocator ReadNotation(const std::string& text, ELocatorFormat notation)
   {
   case LocatorFormatMaidenhead:
   case LocatorFormatGridReference:
-    return CLocator(text, notation);
+    location = CLocator(text, notation);
+    return;
   case LocatorFormatDecimal:
     ReadDecimalForm(text, latitude, longitude);
-    return CLocator(latitude, longitude);
+    location.SetPosition(latitude, longitude);
+    return;
   case LocatorFormatDms:
     ReadDmsForm(text, latitude, longitude);
-    return CLocator(latitude, longitude);
+    location.SetPosition(latitude, longitude);
+    return;
   case LocatorFormatUtm:
   case LocatorFormatMgrs:
   case LocatorFormatIrishGrid:
   {
     std::string reason;
     if (ReadGridNotation(text, notation, latitude, longitude, reason))
-      return CLocator(latitude, longitude);
+    {
+      location.SetPosition(latitude, longitude);
+      return;
+    }
     break;
   }
   case LocatorFormatNone:
     break;
   }
-  return CLocator();
+  location = CLocator();
+}
+
+CLocator ReadNotation(const std::string& text, ELocatorFormat notation)
+{
+  CLocator location;
+  ReadNotation(text, notation, location);
+  return location;
 }
 
 CLocator SiteLocation(const CPoint& site)
@@ -97,11 +110,11 @@ bool CLocationReader::ReadAs(ELocatorFormat notation, std::string_view text, CLo
     double longitude = 0.0;
     if (!ReadGridNotation(text, notation, latitude, longitude, error))
       return false;
-    location = CLocator(latitude, longitude);
+    location.SetPosition(latitude, longitude);
     return location.IsValid();
   }
   Scratch.assign(text);
-  location = ReadNotation(Scratch, notation);
+  ReadNotation(Scratch, notation, location);
   if (location.IsValid())
     return true;
   switch (notation)
@@ -183,13 +196,13 @@ bool CConversion::Convert(std::string_view text, CRecord& record)
   record.Input.assign(text);
   record.HasName = false;
   record.TerrainError.clear();
-  CLocator location;
-  if (!Reader.Read(text, location, record.Error))
+  // One record serves every input: its constants are set once.
+  if (!Reader.Read(text, Location, record.Error))
   {
     record.SetInvalid();
     return false;
   }
-  Fill(location, record);
+  Fill(Location, record);
   return true;
 }
 

@@ -52,8 +52,10 @@ struct CConversionOptions
 };
 
 // The location a text gives in one notation, read as the window reads its
-// input; an invalid record when it does not read.
+// input; an invalid record when it does not read. The second form writes
+// into a record the caller keeps.
 CLocator ReadNotation(const std::string& text, ELocatorFormat notation);
+void ReadNotation(const std::string& text, ELocatorFormat notation, CLocator& location);
 
 // UTM, MGRS or an Irish Grid reference (src/grids), with the reason when the
 // text does not read.
@@ -217,6 +219,7 @@ private:
   CLocationReader Reader;
   const COstn15* Grid = nullptr;
   CLocator Home;
+  CLocator Location; // the input being converted
   bool HomeIsSet = false;
   // The covering tile stays loaded from one location to the next.
   std::unique_ptr<CTerrainSources> Terrain;

@@ -570,7 +570,7 @@ EPastedForm CPastedLocationReader::ReadGridShapes(std::string_view text, CLocato
                     : form == EPastedForm::Utm ? ReadUtm(text, latitude, longitude, reason)
                                                : ReadIrishGrid(text, latitude, longitude, reason);
   if (read)
-    location = CLocator(latitude, longitude);
+    location.SetPosition(latitude, longitude);
   if (read && location.IsValid())
     return form;
   error = form == EPastedForm::Utm    ? "as a UTM reference: "
@@ -700,7 +700,7 @@ EPastedForm CPastedLocationReader::ReadCoordinates(std::string_view text, CLocat
       ReadDecimalForm(Scratch, latitude, longitude);
     else
       ReadDmsForm(Scratch, latitude, longitude);
-    location = CLocator(latitude, longitude);
+    location.SetPosition(latitude, longitude);
     if (location.IsValid())
       return plain == EPlainShape::Decimal ? EPastedForm::Decimal : EPastedForm::Dms;
   }
@@ -838,7 +838,7 @@ EPastedForm CPastedLocationReader::ReadCoordinates(std::string_view text, CLocat
     }
   }
 
-  location = CLocator(latitude, longitude);
+  location.SetPosition(latitude, longitude);
   if (!location.IsValid())
     return Refuse(error, RangeReason(latitude));
   return form;

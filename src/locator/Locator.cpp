@@ -21,9 +21,18 @@ CLocator::CLocator(const std::string& text) : CLocator(text, LocatorFormatMaiden
 {
 }
 
-CLocator::CLocator(double latitude, double longitude) : Latitude(latitude), Longitude(longitude)
+CLocator::CLocator(double latitude, double longitude)
 {
   InitConstants();
+  SetPosition(latitude, longitude);
+}
+
+void CLocator::SetPosition(double latitude, double longitude)
+{
+  Text.clear();
+  Format = LocatorFormatNone;
+  Latitude = latitude;
+  Longitude = longitude;
   Valid = latitude >= -MaxLatitudeDeg && latitude <= MaxLatitudeDeg &&
           longitude >= -MaxLongitudeDeg && longitude <= MaxLongitudeDeg;
 }

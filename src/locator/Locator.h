@@ -68,6 +68,9 @@ public:
   CLocator(const std::string& text, int format);
   CLocator& operator=(const CLocator& other);
   virtual ~CLocator();
+  // Makes this record what CLocator(latitude, longitude) would be, without
+  // setting its constants again: bulk reading reuses one record.
+  void SetPosition(double latitude, double longitude);
 
   // --- The position --------------------------------------------------------
   virtual bool IsValid() const;

@@ -156,9 +156,8 @@ CCachedGTOPO30::LoadGrid(const std::string& path)
   return grid;
 }
 
-int CCachedGTOPO30::LookupGridPoint(double& latitude, double& longitude)
+int CCachedGTOPO30::LookupGridPoint(double& latitude, double& longitude, int tile)
 {
-  const int tile = FindTile(latitude, longitude);
   if (tile < 0)
     return NoHeight;
 
@@ -218,9 +217,13 @@ int CCachedGTOPO30::GetHeight(double latitude, double longitude, bool interpolat
   double lat = latitude;
   double lon = longitude;
   CGTOPO30::NormalisePosition(lat, lon);
+  FirstTile = FindTile(lat, lon);
   if (!interpolate)
-    return LookupGridPoint(lat, lon);
-  return InterpolateGridHeight(lat, lon, Header, [this](double& pointLat, double& pointLon) {
-    return LookupGridPoint(pointLat, pointLon);
+    return LookupGridPoint(lat, lon, FirstTile);
+  bool first = true;
+  return InterpolateGridHeight(lat, lon, Header, Diagonal, [&](double& pointLat, double& pointLon) {
+    const int tile = first ? FirstTile : FindTile(pointLat, pointLon);
+    first = false;
+    return LookupGridPoint(pointLat, pointLon, tile);
   });
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "terrain/GTOPO30.h"
+#include "terrain/GridInterpolation.h"
 #include "terrain/SkippedTile.h"
 #include "terrain/TileCache.h"
 
@@ -33,6 +34,8 @@ public:
 
   // Smallest catalogue index of a usable tile covering the position, or -1.
   int FindTile(double latitude, double longitude) const;
+  // FindTile of the last GetHeight's position, normalised as CGTOPO30 does.
+  int GetFirstTile() const { return FirstTile; }
 
   bool AnyTile() const { return AnyUsable; }
   const std::vector<CSkippedTile>& Skipped() const { return SkippedTiles; }
@@ -40,7 +43,8 @@ public:
 
 private:
   class CMappedGrid;
-  int LookupGridPoint(double& latitude, double& longitude);
+  // tile: FindTile of the position, which the caller has at hand.
+  int LookupGridPoint(double& latitude, double& longitude, int tile);
   int ReadGridPoint(double& latitude, double& longitude) const;
   std::shared_ptr<const CMappedGrid> LoadGrid(const std::string& path);
 
@@ -58,6 +62,8 @@ private:
   std::vector<CSkippedTile> SkippedTiles;
 
   int CurrentTile = -1;
+  int FirstTile = -1;
+  CCellDiagonal Diagonal;
   CTerrainHeader Header;
   // Header.HasUsableGrid(), kept beside Header wherever it is assigned so a
   // point need not check the header again (tests/terrain's cached tests).

@@ -488,7 +488,8 @@ int CGTOPO30::GetHeight(double latitude, double longitude, bool interpolate)
   NormalisePosition(lat, lon);
   if (!interpolate)
     return LookupGridPoint(lat, lon);
-  return InterpolateGridHeight(lat, lon, Header, [this](double& pointLat, double& pointLon) {
+  CCellDiagonal diagonal;
+  return InterpolateGridHeight(lat, lon, Header, diagonal, [this](double& pointLat, double& pointLon) {
     return LookupGridPoint(pointLat, pointLon);
   });
 }

@@ -8,15 +8,39 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Halves up, as every height the readers give.
 inline int RoundHeight(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+// The diagonal of a grid cell, kept for the last spacing asked for: hypot is
+// dear, and a run of heights seldom leaves one tile's spacing.
+class CCellDiagonal
+{
+public:
+  double Of(double xDim, double yDim)
+  {
+    if (!(xDim == XDim && yDim == YDim))
+    {
+      XDim = xDim;
+      YDim = yDim;
+      Length = std::hypot(xDim, yDim);
+    }
+    return Length;
+  }
+
+private:
+  double XDim = std::numeric_limits<double>::quiet_NaN();
+  double YDim = std::numeric_limits<double>::quiet_NaN();
+  double Length = std::numeric_limits<double>::quiet_NaN();
+};
 
 // lookup(lat, lon) gives a grid point's height and moves the position onto
 // that point; it may load another tile, so header is read only after the
 // first lookup (pass the reader's own header member, not a copy).
 template <class TLookup>
-int InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header, TLookup lookup)
+int InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header,
+                          CCellDiagonal& diagonal, TLookup lookup)
 {
   constexpr int Neighbours = 4;
   double nLat[Neighbours] = {lat, 0.0, 0.0, 0.0};
@@ -39,7 +63,7 @@ int InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header, 
   if (std::all_of(h, h + Neighbours, [](int v) { return v == NoHeight; }))
     return NoHeight;
 
-  const double maxDist = std::hypot(header.XDim, header.YDim);
+  const double maxDist = diagonal.Of(header.XDim, header.YDim);
   double weightedSum = 0.0;
   double totalWeight = 0.0;
   double landSum = 0.0;

@@ -368,12 +368,12 @@ void CTerrainSources::DropTile(int tile, const std::string& reason)
 CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
 {
   CTerrainHeight result;
-  double lat = latitude;
-  double lon = longitude;
-  CGTOPO30::NormalisePosition(lat, lon);
   int tile = -1;
   if (Gtopo != nullptr)
   {
+    double lat = latitude;
+    double lon = longitude;
+    CGTOPO30::NormalisePosition(lat, lon);
     result.Height = Gtopo->GetHeight(latitude, longitude, true);
     tile = Gtopo->FindTile(lat, lon);
     if (tile < 0)
@@ -382,7 +382,7 @@ CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
   else
   {
     result.Height = CachedGtopo->GetHeight(latitude, longitude, true);
-    tile = CachedGtopo->FindTile(lat, lon);
+    tile = CachedGtopo->GetFirstTile();
   }
   // Named once per tile: "GTOPO30 " + the tile's name, the same text every
   // point of the tile would build (tests/terrain's source tests).

@@ -100,6 +100,32 @@ TEST(Locator, CopiesAndAssignmentsCarryEveryField)
   }
 }
 
+// A record that read a text and is then set to numbers must be the record
+// those numbers make: no text, format or validity of the reading left over.
+TEST(Locator, SetPositionGivesTheRecordTheNumbersMake)
+{
+  const double positions[][2] = {
+    {51.5, -0.25}, {90.0, 180.0}, {-90.0, -180.0}, {90.5, 0.0}, {0.0, 180.1}, {NaN, 1.0}, {1.0, NaN},
+  };
+  for (const auto& p : positions)
+  {
+    CLocator reused("IO91wm", LocatorFormatMaidenhead);
+    reused.GetTextAs(LocatorFormatMaidenhead, 10); // the writer changes the text too
+    reused.SetPosition(p[0], p[1]);
+    CLocator made(p[0], p[1]);
+    SCOPED_TRACE(std::to_string(p[0]) + " " + std::to_string(p[1]));
+    EXPECT_EQ(reused.IsValid(), made.IsValid());
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    EXPECT_TRUE(same(reused.GetLatitude(), made.GetLatitude()));
+    EXPECT_TRUE(same(reused.GetLongitude(), made.GetLongitude()));
+    EXPECT_EQ(GetSourceText(reused), GetSourceText(made));
+    EXPECT_EQ(GetFormat(reused), GetFormat(made));
+    for (int format : {LocatorFormatMaidenhead, LocatorFormatGridReference, LocatorFormatDecimal,
+                       LocatorFormatDms})
+      EXPECT_EQ(reused.GetText(format), made.GetText(format)) << format;
+  }
+}
+
 // Each step is the stored double of the level above times 0.1 or 1/24 taken
 // in extended precision, then stored as a double. That differs from the
 // plain double product by an ulp or two at the deep levels, so the steps are

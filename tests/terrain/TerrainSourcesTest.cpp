@@ -287,6 +287,64 @@ TEST(FineTiles, FinestFirstAndAVoidGivesWayToTheNextSource)
   }
 }
 
+// Whole-metre tiles are held in 16 bits with -32768 marking voids; a tile
+// where -32768 is a real height (no no-data value says otherwise) must still
+// give it, and each void rule must hold as when posts are read one by one.
+TEST(FineTiles, SixteenBitTilesKeepTheirVoidsAndTheirLowestHeight)
+{
+  CTileFolder folder;
+  // GTOPO30 under all of them: 7 m where a fine tile gives way.
+  std::vector<std::vector<int>> flat(4, std::vector<int>(4, 7));
+  folder.WriteTile("W020N40", 1.5, -0.5, 1.0, flat);
+  // Three 3 x 3 Int16 tiles of 0.1 degree posts, one per whole degree, row 0
+  // at 1 N: -32768 at post (1, 1), -500 at post (0, 0) and 50 m elsewhere.
+  auto write = [&](const std::string& name, int west, bool hasNoData, double noData) {
+    FineTiles::SGeoTiff tiff;
+    tiff.Cols = tiff.Rows = 3;
+    tiff.Type = GDT_Int16;
+    tiff.HasNoData = hasNoData;
+    tiff.NoData = noData;
+    const double gt[6] = {west - 0.05, 0.1, 0.0, 1.05, 0.0, -0.1};
+    std::copy(gt, gt + 6, tiff.GeoTransform);
+    return FineTiles::WriteGeoTiff(folder.Path(name), tiff, [](int r, int c) {
+      return r == 1 && c == 1 ? -32768.0 : r == 0 && c == 0 ? -500.0 : 50.0;
+    });
+  };
+  ASSERT_TRUE(write("none.tif", 0, false, 0.0));     // -32768 is a height here
+  ASSERT_TRUE(write("low.tif", 1, true, -32768.0)); // the no-data value
+  ASSERT_TRUE(write("minus.tif", 2, true, -500.0)); // -32768 a height, -500 void
+
+  struct
+  {
+    double Latitude, Longitude;
+    int Height;
+    const char* Source;
+  } cases[] = {
+    {0.9, 0.1, -32768, "none.tif"},
+    {1.0, 0.0, -500, "none.tif"},
+    {0.9, 0.15, (50 - 32768) / 2, "none.tif"}, // halfway to the next post
+    {0.9, 1.1, 7, "GTOPO30 W020N40"},
+    {1.0, 1.0, -500, "low.tif"},
+    {0.9, 1.2, 50, "low.tif"},
+    {0.9, 2.1, -32768, "minus.tif"},
+    {1.0, 2.0, 7, "GTOPO30 W020N40"},
+    {0.9, 2.2, 50, "minus.tif"},
+  };
+  for (ETerrainReading reading : {ETerrainReading::Cached, ETerrainReading::PerRequest})
+  {
+    CTerrainSources sources(folder.Dir(), reading);
+    ASSERT_EQ(sources.FineTiles().size(), 3u);
+    for (const auto& c : cases)
+    {
+      const CTerrainHeight got = sources.GetHeight(c.Latitude, c.Longitude);
+      SCOPED_TRACE(std::to_string(c.Latitude) + " " + std::to_string(c.Longitude) +
+                   (reading == ETerrainReading::Cached ? " cached" : " per request"));
+      EXPECT_EQ(got.Height, c.Height);
+      EXPECT_EQ(got.Source, c.Source);
+    }
+  }
+}
+
 TEST(FineTiles, WithoutFineTilesEveryHeightIsCGTOPO30s)
 {
   CTileFolder folder;
