@@ -274,25 +274,30 @@ void MarkVoids(const CFineTileInfo& info, float* posts, std::size_t count)
 }
 
 // Whole-metre posts as read: voids become NarrowVoid, unless a post that is
-// no void has that value, when all are widened to floats instead.
+// no void has that value, when all are widened to floats instead. At most one
+// 16-bit value equals the no-data value as a float, so the void test becomes
+// a comparison of integers over the whole tile.
 void MarkNarrowVoids(const CFineTileInfo& info, CFinePosts& posts)
 {
   const CVoidTest isVoid(info);
   std::vector<std::int16_t>& narrow = posts.Narrow;
-  const bool clash = std::any_of(narrow.begin(), narrow.end(), [&](std::int16_t post) {
-    return post == CFinePosts::NarrowVoid && !isVoid(static_cast<float>(post));
-  });
-  if (!clash)
+  const bool markIsVoid = isVoid(static_cast<float>(CFinePosts::NarrowVoid));
+  if (!markIsVoid &&
+      std::find(narrow.begin(), narrow.end(), CFinePosts::NarrowVoid) != narrow.end())
   {
-    for (std::int16_t& post : narrow)
-      if (isVoid(static_cast<float>(post)))
-        post = CFinePosts::NarrowVoid;
+    posts.Wide.assign(narrow.begin(), narrow.end());
+    narrow.clear();
+    narrow.shrink_to_fit();
+    MarkVoids(info, posts.Wide.data(), posts.Wide.size());
     return;
   }
-  posts.Wide.assign(narrow.begin(), narrow.end());
-  narrow.clear();
-  narrow.shrink_to_fit();
-  MarkVoids(info, posts.Wide.data(), posts.Wide.size());
+  const float noData = static_cast<float>(info.NoData);
+  const bool noDataIsPost = info.HasNoData && noData == std::trunc(noData) &&
+                            noData >= std::numeric_limits<std::int16_t>::min() &&
+                            noData <= std::numeric_limits<std::int16_t>::max();
+  if (noDataIsPost)
+    std::replace(narrow.begin(), narrow.end(), static_cast<std::int16_t>(noData),
+                 CFinePosts::NarrowVoid);
 }
 } // namespace
 

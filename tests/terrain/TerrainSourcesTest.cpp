@@ -296,9 +296,10 @@ TEST(FineTiles, SixteenBitTilesKeepTheirVoidsAndTheirLowestHeight)
   // GTOPO30 under all of them: 7 m where a fine tile gives way.
   std::vector<std::vector<int>> flat(4, std::vector<int>(4, 7));
   folder.WriteTile("W020N40", 1.5, -0.5, 1.0, flat);
-  // Three 3 x 3 Int16 tiles of 0.1 degree posts, one per whole degree, row 0
-  // at 1 N: -32768 at post (1, 1), -500 at post (0, 0) and 50 m elsewhere.
-  auto write = [&](const std::string& name, int west, bool hasNoData, double noData) {
+  // Four 3 x 3 Int16 tiles of 0.1 degree posts, one per whole degree, row 0
+  // at 1 N: lowest at post (1, 1), -500 at post (0, 0) and 50 m elsewhere.
+  auto write = [&](const std::string& name, int west, bool hasNoData, double noData,
+                   double lowest = -32768.0) {
     FineTiles::SGeoTiff tiff;
     tiff.Cols = tiff.Rows = 3;
     tiff.Type = GDT_Int16;
@@ -306,13 +307,14 @@ TEST(FineTiles, SixteenBitTilesKeepTheirVoidsAndTheirLowestHeight)
     tiff.NoData = noData;
     const double gt[6] = {west - 0.05, 0.1, 0.0, 1.05, 0.0, -0.1};
     std::copy(gt, gt + 6, tiff.GeoTransform);
-    return FineTiles::WriteGeoTiff(folder.Path(name), tiff, [](int r, int c) {
-      return r == 1 && c == 1 ? -32768.0 : r == 0 && c == 0 ? -500.0 : 50.0;
+    return FineTiles::WriteGeoTiff(folder.Path(name), tiff, [&](int r, int c) {
+      return r == 1 && c == 1 ? lowest : r == 0 && c == 0 ? -500.0 : 50.0;
     });
   };
   ASSERT_TRUE(write("none.tif", 0, false, 0.0));     // -32768 is a height here
   ASSERT_TRUE(write("low.tif", 1, true, -32768.0)); // the no-data value
   ASSERT_TRUE(write("minus.tif", 2, true, -500.0)); // -32768 a height, -500 void
+  ASSERT_TRUE(write("plain.tif", 3, true, -500.0, -100.0)); // no -32768 at all
 
   struct
   {
@@ -329,11 +331,14 @@ TEST(FineTiles, SixteenBitTilesKeepTheirVoidsAndTheirLowestHeight)
     {0.9, 2.1, -32768, "minus.tif"},
     {1.0, 2.0, 7, "GTOPO30 W020N40"},
     {0.9, 2.2, 50, "minus.tif"},
+    {0.9, 3.1, -100, "plain.tif"},
+    {1.0, 3.0, 7, "GTOPO30 W020N40"},
+    {0.9, 3.2, 50, "plain.tif"},
   };
   for (ETerrainReading reading : {ETerrainReading::Cached, ETerrainReading::PerRequest})
   {
     CTerrainSources sources(folder.Dir(), reading);
-    ASSERT_EQ(sources.FineTiles().size(), 3u);
+    ASSERT_EQ(sources.FineTiles().size(), 4u);
     for (const auto& c : cases)
     {
       const CTerrainHeight got = sources.GetHeight(c.Latitude, c.Longitude);
