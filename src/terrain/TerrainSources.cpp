@@ -253,11 +253,17 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
       const long r = row + dr;
       const long c = col + dc;
       float value = 0.0f;
-      const bool found =
-        r < t.Rows && c < t.Cols
-          ? Post(tile, static_cast<int>(r), static_cast<int>(c), value)
-          : LatticePost(tile, t.Lat0 - static_cast<double>(r) * t.DLat,
-                        t.Lon0 + static_cast<double>(c) * t.DLon, value);
+      bool found = true;
+      // The tile in hand answers at once; Post loads it, LatticePost asks a
+      // neighbour (and may change the tile in hand).
+      if (r < t.Rows && c < t.Cols && HeldTile == tile && Reading == ETerrainReading::Cached)
+        value = HeldGrid->Posts.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(t.Cols) +
+                                   static_cast<std::size_t>(c));
+      else
+        found = r < t.Rows && c < t.Cols
+                  ? Post(tile, static_cast<int>(r), static_cast<int>(c), value)
+                  : LatticePost(tile, t.Lat0 - static_cast<double>(r) * t.DLat,
+                                t.Lon0 + static_cast<double>(c) * t.DLon, value);
       if (!found || std::isnan(value))
         return false;
       sum += weight * value;
