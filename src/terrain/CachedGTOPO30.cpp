@@ -224,6 +224,8 @@ int CCachedGTOPO30::GetHeight(double latitude, double longitude, bool interpolat
   return InterpolateGridHeight(lat, lon, Header, Diagonal, [&](double& pointLat, double& pointLon) {
     const int tile = first ? FirstTile : FindTile(pointLat, pointLon);
     first = false;
-    return LookupGridPoint(pointLat, pointLon, tile);
+    // The tile in hand is read in place; the four reads can then overlap.
+    return tile >= 0 && tile == CurrentTile ? ReadGridPoint(pointLat, pointLon)
+                                            : LookupGridPoint(pointLat, pointLon, tile);
   });
 }
