@@ -78,6 +78,8 @@ void ReadNotation(const std::string& text, ELocatorFormat notation, CLocator& lo
 
 CLocator ReadNotation(const std::string& text, ELocatorFormat notation)
 {
+  if (notation == LocatorFormatMaidenhead || notation == LocatorFormatGridReference)
+    return CLocator(text, notation); // made in place, not made and copied
   CLocator location;
   ReadNotation(text, notation, location);
   return location;
