@@ -77,10 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (ETerrainReading reading : {ETerrainReading::Cached, ETerrainReading::PerRequest})
   {
     CTerrainSources sources(folder.Dir(), reading);
+    // The same folder again, each height after a prefetch of its position.
+    CTerrainSources prefetched(folder.Dir(), reading);
     FUZZ_CHECK(sources.FineTiles().size() + sources.Skipped().size() <= 1);
     for (const SPosition& p : PositionsFor(sources))
     {
       const CTerrainHeight h = sources.GetHeight(p.Latitude, p.Longitude);
+      prefetched.Prefetch(p.Latitude, p.Longitude);
+      const CTerrainHeight again = prefetched.GetHeight(p.Latitude, p.Longitude);
+      FUZZ_CHECK(again.Height == h.Height && again.Source == h.Source);
       // Float posts may hold anything; a height never leaves this range.
       FUZZ_CHECK((h.Height == NoHeight) == h.Source.empty());
       FUZZ_CHECK(h.Height == NoHeight || h.Height == -9999 || std::abs(h.Height) <= 100000);

@@ -6,6 +6,7 @@
 // to it, or a special file (dangling link, folder, link to a folder, FIFO),
 // which must count as missing and never block.
 #include "FuzzFiles.h"
+#include "terrain/CachedGTOPO30.h"
 #include "terrain/GTOPO30.h"
 
 #include <cmath>
@@ -99,20 +100,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::vector<SPosition> positions = PositionsFor(probe.GetHeader());
 
+  // The bulk reader gives the plain reader's heights wherever every tile file
+  // is a regular file, with a prefetch of each position before its height
+  // (which must change nothing, whatever the header says).
+  const bool allRegular = IsRegularEntry(entries[0][0]) && IsRegularEntry(entries[0][1]) &&
+                          IsRegularEntry(entries[1][0]) && IsRegularEntry(entries[1][1]);
   for (bool interpolate : {false, true})
   {
     CGTOPO30 reader(folder.Dir());
+    CCachedGTOPO30 cached(folder.Dir());
     for (const SPosition& p : positions)
     {
+      int height = 0;
+      bool thrown = false;
       try
       {
-        const int height = reader.GetHeight(p.Latitude, p.Longitude, interpolate);
+        height = reader.GetHeight(p.Latitude, p.Longitude, interpolate);
         FUZZ_CHECK(IsHeightResult(height, reader.GetHeader().NoData));
       }
       catch (const CTerrainHeaderError&)
       {
         // Only a header that does not read can throw.
         FUZZ_CHECK(!headerRead);
+        thrown = true;
+      }
+      cached.Prefetch(p.Latitude, p.Longitude);
+      try
+      {
+        const int again = cached.GetHeight(p.Latitude, p.Longitude, interpolate);
+        FUZZ_CHECK(!allRegular || (!thrown && again == height));
+      }
+      catch (const CTerrainHeaderError&)
+      {
+        FUZZ_CHECK(!allRegular || thrown);
       }
     }
   }

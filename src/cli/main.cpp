@@ -142,7 +142,25 @@ int main(int argc, char** argv)
   }
   else
   {
-    CLineInput input(STDIN_FILENO, [&out] { out.Flush(); });
+    // A line's height is looked up after the next line has been read and
+    // described and its posts asked for, so that random points over a large
+    // tile wait for memory less. Before waiting for input, the line held
+    // back is finished and everything written is shown.
+    CRecord lines[2];
+    int held = -1; // the line whose height is still to be looked up
+    int free = 0;
+    auto finishHeld = [&] {
+      if (held < 0)
+        return;
+      conversion.FinishHeight(lines[held]);
+      writer.Write(lines[held]);
+      status.Note(lines[held], conversion);
+      held = -1;
+    };
+    CLineInput input(STDIN_FILENO, [&] {
+      finishHeld();
+      out.Flush();
+    });
     std::string_view line;
     bool cut = false;
     while (input.Next(line, cut) && !out.Failed())
@@ -150,18 +168,32 @@ int main(int argc, char** argv)
       const std::string_view text = TrimLine(line);
       if (text.empty())
         continue;
+      CRecord& current = lines[free];
       if (cut)
       {
-        record = CRecord();
-        record.Input.assign(text);
-        record.Error = "line longer than " + std::to_string(LineMaxBytes) + " bytes";
-        record.SetInvalid();
-        writer.Write(record);
-        status.Note(record, conversion);
+        finishHeld();
+        current = CRecord();
+        current.Input.assign(text);
+        current.Error = "line longer than " + std::to_string(LineMaxBytes) + " bytes";
+        current.SetInvalid();
+        writer.Write(current);
+        status.Note(current, conversion);
         continue;
       }
-      convertText(text);
+      const bool height = conversion.ConvertAllButHeight(text, current);
+      if (height)
+        conversion.PrefetchHeight(current);
+      finishHeld();
+      if (height)
+      {
+        held = free;
+        free = 1 - free;
+        continue;
+      }
+      writer.Write(current);
+      status.Note(current, conversion);
     }
+    finishHeld();
     if (input.Failed())
     {
       std::cerr << ProgramName << ": error reading standard input\n";

@@ -193,7 +193,7 @@ void CConversion::SetHome(const CLocator& home)
   HomeIsSet = home.IsValid();
 }
 
-bool CConversion::Convert(std::string_view text, CRecord& record)
+bool CConversion::ReadInput(std::string_view text, CRecord& record)
 {
   record.Input.assign(text);
   record.HasName = false;
@@ -204,8 +204,29 @@ bool CConversion::Convert(std::string_view text, CRecord& record)
     record.SetInvalid();
     return false;
   }
+  return true;
+}
+
+bool CConversion::Convert(std::string_view text, CRecord& record)
+{
+  if (!ReadInput(text, record))
+    return false;
   Fill(Location, record);
   return true;
+}
+
+bool CConversion::ConvertAllButHeight(std::string_view text, CRecord& record)
+{
+  if (!ReadInput(text, record))
+    return false;
+  Describe(Location, record);
+  return NeedHeight;
+}
+
+void CConversion::PrefetchHeight(const CRecord& record)
+{
+  if (Terrain && record.Valid)
+    Terrain->Prefetch(record.Latitude, record.Longitude);
 }
 
 bool CConversion::ConvertSite(const CPoint& site, CRecord& record)
@@ -277,8 +298,12 @@ void CRecord::SetInvalid()
 void CConversion::Fill(CLocator& location, CRecord& record)
 {
   Describe(location, record);
-  if (!NeedHeight)
-    return;
+  if (NeedHeight)
+    FinishHeight(record);
+}
+
+void CConversion::FinishHeight(CRecord& record)
+{
   try
   {
     LookUpHeight(record);

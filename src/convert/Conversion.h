@@ -177,6 +177,17 @@ public:
   // Fills record from a site of a site list, as the window's site input does.
   bool ConvertSite(const CPoint& site, CRecord& record);
 
+  // Convert in two halves, for a caller that overlaps the height lookup of
+  // one input with the work on the next (many inputs, random points over
+  // tiles larger than the processor's caches): ConvertAllButHeight fills
+  // every other field and returns true when a height is still to be looked
+  // up; FinishHeight then looks it up, with a malformed header reported in
+  // the record as Convert does. PrefetchHeight changes no result: it asks
+  // the memory early for the posts of a tile in hand that the height reads.
+  bool ConvertAllButHeight(std::string_view text, CRecord& record);
+  void PrefetchHeight(const CRecord& record);
+  void FinishHeight(CRecord& record);
+
   // The two steps of a conversion, for a caller that shows the results as
   // they come. Describe: every field but the height, from a location already
   // read; false, with every text "Invalid", for an invalid location.
@@ -201,6 +212,9 @@ public:
   std::vector<CSkippedTile> TakeSkippedTiles();
 
 private:
+  // The input's text read into Location; false, with the record invalid,
+  // when it does not read.
+  bool ReadInput(std::string_view text, CRecord& record);
   void Fill(CLocator& location, CRecord& record);
   // A location read from a grid reference, read again through OSTN15 when
   // that is in use; the datum that gave the position.

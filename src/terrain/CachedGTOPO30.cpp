@@ -212,6 +212,28 @@ int CCachedGTOPO30::ReadGridPoint(double& latitude, double& longitude) const
   return static_cast<std::int16_t>(raw);
 }
 
+void CCachedGTOPO30::Prefetch(double latitude, double longitude) const
+{
+  double lat = latitude;
+  double lon = longitude;
+  CGTOPO30::NormalisePosition(lat, lon);
+  if (CurrentTile < 0 || Grid == nullptr || !HeaderUsable || FindTile(lat, lon) != CurrentTile)
+    return;
+  const double row = std::trunc((Header.UlyMap - lat) / Header.YDim);
+  const double col = std::trunc((lon - Header.UlxMap) / Header.XDim);
+  if (!(row >= 0.0 && row < Header.NRows && col >= 0.0 && col < Header.NCols))
+    return;
+  if (Header.TotalRowBytes <= 0)
+    return;
+  const auto rowBytes = static_cast<std::uint64_t>(Header.TotalRowBytes);
+  const std::uint64_t offset =
+    static_cast<std::uint64_t>(row) * rowBytes + BytesPerGridPoint * static_cast<std::uint64_t>(col);
+  // The point's row and the one below it, where they lie within the file.
+  for (const std::uint64_t at : {offset, offset + rowBytes})
+    if (at < Grid->Size)
+      __builtin_prefetch(Grid->Data + at);
+}
+
 int CCachedGTOPO30::GetHeight(double latitude, double longitude, bool interpolate)
 {
   double lat = latitude;

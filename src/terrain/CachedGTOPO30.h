@@ -31,6 +31,9 @@ public:
 
   // As CGTOPO30::GetHeight.
   int GetHeight(double latitude, double longitude, bool interpolate);
+  // Changes no result and reads no file: when the position's tile is the
+  // one in hand, asks for the grid points GetHeight will read.
+  void Prefetch(double latitude, double longitude) const;
 
   // Smallest catalogue index of a usable tile covering the position, or -1.
   int FindTile(double latitude, double longitude) const;

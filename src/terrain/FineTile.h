@@ -53,6 +53,12 @@ struct CFinePosts
     }
     return Wide[index];
   }
+  // Where the post at index lies, for a prefetch.
+  const void* Address(std::size_t index) const
+  {
+    return Wide.empty() ? static_cast<const void*>(Narrow.data() + index)
+                        : static_cast<const void*>(Wide.data() + index);
+  }
   std::size_t Bytes() const
   {
     return Narrow.size() * sizeof(std::int16_t) + Wide.size() * sizeof(float);

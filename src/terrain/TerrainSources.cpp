@@ -206,6 +206,36 @@ CTerrainHeight CTerrainSources::GetHeight(double latitude, double longitude)
   return Gtopo30Height(latitude, longitude);
 }
 
+void CTerrainSources::Prefetch(double latitude, double longitude)
+{
+  if (Reading != ETerrainReading::Cached)
+    return;
+  if (Tiles.empty())
+  {
+    CachedGtopo->Prefetch(latitude, longitude);
+    return;
+  }
+  double lat = latitude;
+  double lon = longitude;
+  CGTOPO30::NormalisePosition(lat, lon);
+  if (!(std::fabs(lat) <= PoleLatitude && std::fabs(lon) <= HalfTurn))
+    return;
+  const std::vector<int>* cell = TilesOfCell(CellOf(lat, lon));
+  if (cell == nullptr || cell->front() != HeldTile)
+    return;
+  const CFineTileInfo& t = Tiles[HeldTile];
+  const double x = (lon - t.Lon0) / t.DLon;
+  const double y = (t.Lat0 - lat) / t.DLat;
+  if (!(x >= 0.0 && x < t.Cols && y >= 0.0 && y < t.Rows))
+    return;
+  const auto col = static_cast<std::size_t>(x);
+  const auto row = static_cast<std::size_t>(y);
+  const auto cols = static_cast<std::size_t>(t.Cols);
+  __builtin_prefetch(HeldGrid->Posts.Address(row * cols + col));
+  if (row + 1 < static_cast<std::size_t>(t.Rows))
+    __builtin_prefetch(HeldGrid->Posts.Address((row + 1) * cols + col));
+}
+
 const std::vector<int>* CTerrainSources::TilesOfCell(int key)
 {
   if (key != LastCellKey)

@@ -83,6 +83,10 @@ public:
   CTerrainSources& operator=(const CTerrainSources&) = delete;
 
   CTerrainHeight GetHeight(double latitude, double longitude);
+  // Changes no result and reads no file: when the tile that would serve the
+  // position first is in memory, asks for the posts GetHeight will read, so
+  // that they arrive while the caller does other work.
+  void Prefetch(double latitude, double longitude);
 
   // Files passed over, each once, with the reason: those found when the
   // folder was read, and any fine tile that failed to read later (which is
