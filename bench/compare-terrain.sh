@@ -9,14 +9,20 @@
 # timed by hyperfine beside gdallocationinfo on the same points (the 100,000
 # repeated REPEAT times, so that start-up counts little for either).
 #
+# With LARGE=1 it also times full-size tiles, larger than the processor's
+# caches: a 4800 x 6000 GTOPO30 tile (57.6 MB) and a 1 arc-second SRTM tile
+# (3601 x 3601), with a million random points each, made here by Python with
+# smooth made-up heights (about a minute).
+#
 # Usage: bench/compare-terrain.sh [BUILD_DIR]   (default build-bench, Release)
-# Env:   RUNS (3), REPEAT (10)
+# Env:   RUNS (3), REPEAT (10), LARGE (0)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
 BUILD="${1:-build-bench}"
 RUNS="${RUNS:-3}"
 REPEAT="${REPEAT:-10}"
+LARGE="${LARGE:-0}"
 
 for tool in gdallocationinfo hyperfine python3; do
   command -v "$tool" >/dev/null || { echo "compare-terrain: $tool is missing (tools/setup.sh)" >&2; exit 2; }
@@ -85,4 +91,53 @@ for label, ours, tile in rows:
     print(f"{label:<18} {vorlane[ours]:>12,.0f} {cpu(cli):>18,.0f} {wall(cli):>11,.0f} "
           f"{cpu(gdal):>23,.0f} {wall(gdal):>10,.0f} {cpu(cli) / cpu(gdal):>15.1f} "
           f"{wall(cli) / wall(gdal):>7.1f}   (target >= 4)")
+PY
+
+[ "$LARGE" = 1 ] || exit 0
+mkdir -p large/gtopo30 large/srtm1
+python3 - <<'PY'
+import array, math, random, sys
+def write(path, rows, cols, height):
+    posts = array.array("h", [0]) * (rows * cols)
+    for r in range(rows):
+        base = r * cols
+        for c in range(cols):
+            posts[base + c] = height(r, c)
+    if sys.byteorder == "little":
+        posts.byteswap()  # both kinds are big-endian
+    open(path, "wb").write(posts.tobytes())
+def hills(r, c, sea):
+    v = int(900 + 700 * math.sin(c / 411.0) * math.cos(r / 317.0) + 40 * math.sin(c / 9.0 + r / 13.0))
+    return v if v > 300 else sea
+write("large/gtopo30/W140N90.DEM", 6000, 4800, lambda r, c: hills(r, c, -9999))
+open("large/gtopo30/W140N90.HDR", "w").write(
+    "BYTEORDER M\nLAYOUT BIL\nNROWS 6000\nNCOLS 4800\nNBANDS 1\nNBITS 16\n"
+    "BANDROWBYTES 9600\nTOTALROWBYTES 9600\nBANDGAPBYTES 0\nNODATA -9999\n"
+    "ULXMAP -139.99583333333334\nULYMAP 89.99583333333333\n"
+    "XDIM 0.00833333333333333\nYDIM 0.00833333333333333\n")
+write("large/srtm1/N49W123.hgt", 3601, 3601, lambda r, c: hills(r, c, -32768))
+random.seed(5)
+for name, lats, lons in (("gtopo30", (40.01, 89.98), (-139.99, -100.01)),
+                         ("srtm1", (49.0001, 49.9999), (-122.9999, -122.0001))):
+    with open(f"large/{name}_many.txt", "w") as lonlat, open(f"large/{name}_dec.txt", "w") as dec:
+        for _ in range(1000000):
+            lat, lon = random.uniform(*lats), random.uniform(*lons)
+            lonlat.write(f"{lon:.10f} {lat:.10f}\n")
+            dec.write(f"{lat:.10f} N {-lon:.10f} W\n")
+PY
+hyperfine --runs "$RUNS" --warmup 1 --style basic --export-json large.json \
+  -n gdal-gtopo30 "gdallocationinfo -valonly -geoloc large/gtopo30/W140N90.DEM < large/gtopo30_many.txt > /dev/null" \
+  -n cli-gtopo30 "'$CLI' --from dec --terrain large/gtopo30 --fields height_m < large/gtopo30_dec.txt > /dev/null" \
+  -n gdal-srtm1 "gdallocationinfo -valonly -geoloc large/srtm1/N49W123.hgt < large/srtm1_many.txt > /dev/null" \
+  -n cli-srtm1 "'$CLI' --from dec --terrain large/srtm1 --fields height_m < large/srtm1_dec.txt > /dev/null" >&2
+python3 - large.json <<'PY'
+import json, sys
+runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+cpu = lambda r: 1e6 / (r["user"] + r["system"])
+print("full-size tiles, heights per second, 1,000,000 random points a run")
+print(f"{'tile':<20} {'vorlane-cli (cpu)':>18} {'gdallocationinfo (cpu)':>23} {'cli/gdal (cpu)':>15} {'(wall)':>7}")
+for label, tile in (("GTOPO30 4800 x 6000", "gtopo30"), ("SRTM 3601 x 3601", "srtm1")):
+    cli, gdal = runs[f"cli-{tile}"], runs[f"gdal-{tile}"]
+    print(f"{label:<20} {cpu(cli):>18,.0f} {cpu(gdal):>23,.0f} {cpu(cli) / cpu(gdal):>15.1f} "
+          f"{gdal['mean'] / cli['mean']:>7.1f}")
 PY

@@ -1,5 +1,6 @@
 // End to end: where each height came from (height_source) and the note on
 // standard error for a terrain file that was passed over.
+#include "cli/LineInput.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,24 @@ TEST(CliHeightSource, TextAndJsonOnTheSampleTiles)
                       "{\"height_m\":null,\"height_source\":null}\n"
                       "{\"height_m\":null,\"height_source\":null}\n"
                       "{\"height_m\":null,\"height_source\":null}\n");
+}
+
+// A line's height is looked up after the next line is described: every kind
+// of line between two heights must still come out in input order.
+TEST(CliHeightSource, HeightsKeepTheirPlaceAmongOtherLines)
+{
+  const std::string overlong(LineMaxBytes + 10, '1');
+  const std::string input = std::string(OnSrtmAndWest) + "\n" + overlong + "\n" + InDemoTile +
+                            "\n\n  \nnot a place\n" + OnEast + "\n95 0\n" + OnSrtmAndWest;
+  const CRun run = RunCli("--terrain . --fields valid,height_m,height_source", input);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "true\t565\tN36W085.hgt.zip\n"
+                     "false\t\t\n"                       // cut at the limit
+                     "true\t508\tGTOPO30 W140N90\n"
+                     "false\t\t\n"                       // does not read
+                     "true\t345\tN36W085.hgt.zip\n"
+                     "false\t\t\n"                       // beyond the pole
+                     "true\t565\tN36W085.hgt.zip\n");  // last line, no line end
 }
 
 TEST(CliHeightSource, GeoTiffsAloneNameTheTileOfEachPoint)
