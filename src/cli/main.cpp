@@ -3,6 +3,7 @@
 // Exit status: 0 all inputs valid, 1 some invalid, 2 usage error (--rotator
 // and --profile have their own, in their headers).
 #include "cli/CommandLine.h"
+#include "cli/HeldLines.h"
 #include "cli/LineInput.h"
 #include "cli/Output.h"
 #include "cli/ProfileCommand.h"
@@ -142,23 +143,14 @@ int main(int argc, char** argv)
   }
   else
   {
-    // A line's height is looked up after the next line has been read and
-    // described and its posts asked for, so that random points over a large
-    // tile wait for memory less. Before waiting for input, the line held
-    // back is finished and everything written is shown.
-    CRecord lines[2];
-    int held = -1; // the line whose height is still to be looked up
-    int free = 0;
-    auto finishHeld = [&] {
-      if (held < 0)
-        return;
-      conversion.FinishHeight(lines[held]);
-      writer.Write(lines[held]);
-      status.Note(lines[held], conversion);
-      held = -1;
-    };
+    // Heights are looked up one line late (see HeldLines.h); before waiting
+    // for input, the line held back is finished and everything shown.
+    CHeldLines lines(conversion, [&](const CRecord& done) {
+      writer.Write(done);
+      status.Note(done, conversion);
+    });
     CLineInput input(STDIN_FILENO, [&] {
-      finishHeld();
+      lines.Finish();
       out.Flush();
     });
     std::string_view line;
@@ -168,32 +160,18 @@ int main(int argc, char** argv)
       const std::string_view text = TrimLine(line);
       if (text.empty())
         continue;
-      CRecord& current = lines[free];
-      if (cut)
+      if (!cut)
       {
-        finishHeld();
-        current = CRecord();
-        current.Input.assign(text);
-        current.Error = "line longer than " + std::to_string(LineMaxBytes) + " bytes";
-        current.SetInvalid();
-        writer.Write(current);
-        status.Note(current, conversion);
+        lines.Convert(text);
         continue;
       }
-      const bool height = conversion.ConvertAllButHeight(text, current);
-      if (height)
-        conversion.PrefetchHeight(current);
-      finishHeld();
-      if (height)
-      {
-        held = free;
-        free = 1 - free;
-        continue;
-      }
-      writer.Write(current);
-      status.Note(current, conversion);
+      record = CRecord();
+      record.Input.assign(text);
+      record.Error = "line longer than " + std::to_string(LineMaxBytes) + " bytes";
+      record.SetInvalid();
+      lines.Pass(record);
     }
-    finishHeld();
+    lines.Finish();
     if (input.Failed())
     {
       std::cerr << ProgramName << ": error reading standard input\n";
