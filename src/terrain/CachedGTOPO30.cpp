@@ -19,8 +19,6 @@ namespace
 
 const std::string HeaderExtension = ".HDR";
 const std::string GridExtension = ".DEM";
-constexpr int BytesPerGridPoint = 2; // one big-endian int16
-constexpr int BitsPerByte = 8;
 
 std::string LowerCase(std::string text)
 {
@@ -193,23 +191,12 @@ int CCachedGTOPO30::ReadGridPoint(double& latitude, double& longitude) const
   if (Grid == nullptr || !HeaderUsable)
     return NoHeight;
 
-  const double row = std::trunc((Header.UlyMap - latitude) / Header.YDim);
-  const double col = std::trunc((longitude - Header.UlxMap) / Header.XDim);
-  if (!(row >= 0.0 && row < Header.NRows && col >= 0.0 && col < Header.NCols))
+  std::int64_t offset = 0;
+  if (!LocateGridPoint(Header, latitude, longitude, offset))
     return NoHeight;
-
-  const auto r = static_cast<std::int64_t>(row);
-  const auto c = static_cast<std::int64_t>(col);
-  latitude = Header.UlyMap - static_cast<double>(r) * Header.YDim;
-  longitude = Header.UlxMap + static_cast<double>(c) * Header.XDim;
-
-  const std::int64_t offset = r * Header.TotalRowBytes + BytesPerGridPoint * c;
-  if (offset > std::numeric_limits<long>::max() ||
-      static_cast<std::uint64_t>(offset) + BytesPerGridPoint > Grid->Size)
+  if (static_cast<std::uint64_t>(offset) + GridPointBytes > Grid->Size)
     return NoHeight; // beyond the end of a short grid file
-  const unsigned char* bytes = Grid->Data + offset;
-  const auto raw = static_cast<std::uint16_t>((bytes[0] << BitsPerByte) | bytes[1]);
-  return static_cast<std::int16_t>(raw);
+  return GridPointValue(Grid->Data + offset);
 }
 
 void CCachedGTOPO30::Prefetch(double latitude, double longitude) const
@@ -219,18 +206,12 @@ void CCachedGTOPO30::Prefetch(double latitude, double longitude) const
   CGTOPO30::NormalisePosition(lat, lon);
   if (CurrentTile < 0 || Grid == nullptr || !HeaderUsable || FindTile(lat, lon) != CurrentTile)
     return;
-  const double row = std::trunc((Header.UlyMap - lat) / Header.YDim);
-  const double col = std::trunc((lon - Header.UlxMap) / Header.XDim);
-  if (!(row >= 0.0 && row < Header.NRows && col >= 0.0 && col < Header.NCols))
+  std::int64_t offset = 0;
+  if (!LocateGridPoint(Header, lat, lon, offset))
     return;
-  if (Header.TotalRowBytes <= 0)
-    return;
-  const auto rowBytes = static_cast<std::uint64_t>(Header.TotalRowBytes);
-  const std::uint64_t offset =
-    static_cast<std::uint64_t>(row) * rowBytes + BytesPerGridPoint * static_cast<std::uint64_t>(col);
   // The point's row and the one below it, where they lie within the file.
-  for (const std::uint64_t at : {offset, offset + rowBytes})
-    if (at < Grid->Size)
+  for (const std::int64_t at : {offset, offset + Header.TotalRowBytes})
+    if (at >= 0 && static_cast<std::uint64_t>(at) < Grid->Size)
       __builtin_prefetch(Grid->Data + at);
 }
 

@@ -65,8 +65,6 @@ const std::string GridExtension = ".DEM";
 constexpr double PoleLatitude = 90.0;        // degrees
 constexpr double HalfTurn = 180.0;           // degrees
 constexpr double FullTurn = 360.0;           // degrees
-constexpr int BytesPerGridPoint = 2;         // one big-endian int16
-constexpr int BitsPerByte = 8;
 
 // Beyond this many turns the longitude is first reduced with fmod, so that a
 // huge or infinite value cannot keep the turn-by-turn loop going for ever.
@@ -215,7 +213,7 @@ bool CTerrainHeader::HasUsableGrid() const
   return std::isfinite(XDim) && XDim > 0.0 && std::isfinite(YDim) && YDim > 0.0 &&
          NRows > 0 && NCols > 0 &&
          static_cast<std::int64_t>(TotalRowBytes) >=
-           static_cast<std::int64_t>(BytesPerGridPoint) * NCols;
+           static_cast<std::int64_t>(GridPointBytes) * NCols;
 }
 
 CGTOPO30::CGTOPO30() : CGTOPO30(TerrainDirectory) {}
@@ -458,27 +456,16 @@ int CGTOPO30::ReadGridPoint(double& latitude, double& longitude)
   if (GridFile == nullptr || !Header.HasUsableGrid())
     return NoHeight;
 
-  // Compared as doubles first: a far or non-finite position must not reach
-  // the conversion to int.
-  const double row = std::trunc((Header.UlyMap - latitude) / Header.YDim);
-  const double col = std::trunc((longitude - Header.UlxMap) / Header.XDim);
-  if (!(row >= 0.0 && row < Header.NRows && col >= 0.0 && col < Header.NCols))
+  std::int64_t offset = 0;
+  if (!LocateGridPoint(Header, latitude, longitude, offset))
     return NoHeight;
-
-  const auto r = static_cast<std::int64_t>(row);
-  const auto c = static_cast<std::int64_t>(col);
-  latitude = Header.UlyMap - static_cast<double>(r) * Header.YDim;
-  longitude = Header.UlxMap + static_cast<double>(c) * Header.XDim;
-
-  const std::int64_t offset = r * Header.TotalRowBytes + BytesPerGridPoint * c;
   if (offset > std::numeric_limits<long>::max() ||
       std::fseek(GridFile, static_cast<long>(offset), SEEK_SET) != 0)
     return NoHeight;
-  unsigned char bytes[BytesPerGridPoint] = {0, 0};
+  unsigned char bytes[GridPointBytes] = {0, 0};
   if (std::fread(bytes, 1, sizeof bytes, GridFile) != sizeof bytes)
     return NoHeight; // beyond the end of a short grid file
-  const auto raw = static_cast<std::uint16_t>((bytes[0] << BitsPerByte) | bytes[1]);
-  return static_cast<std::int16_t>(raw);
+  return GridPointValue(bytes);
 }
 
 int CGTOPO30::GetHeight(double latitude, double longitude, bool interpolate)

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -70,6 +72,37 @@ struct CTerrainHeader
   // by its spacings or seek with its sizes.
   bool HasUsableGrid() const;
 };
+
+inline constexpr int GridPointBytes = 2; // one big-endian int16 per grid point
+
+// The grid point every reader takes for a position: row and column counted
+// by truncation from the upper-left point, and its byte offset in the grid
+// file (which may lie beyond a short file). The position moves onto the
+// point. False, with nothing changed, for a position outside the grid. Only
+// for a header with a usable grid.
+inline bool LocateGridPoint(const CTerrainHeader& header, double& latitude, double& longitude,
+                            std::int64_t& offset)
+{
+  // Compared as doubles first: a far or non-finite position must not reach
+  // the conversion to an integer.
+  const double row = std::trunc((header.UlyMap - latitude) / header.YDim);
+  const double col = std::trunc((longitude - header.UlxMap) / header.XDim);
+  if (!(row >= 0.0 && row < header.NRows && col >= 0.0 && col < header.NCols))
+    return false;
+  const auto r = static_cast<std::int64_t>(row);
+  const auto c = static_cast<std::int64_t>(col);
+  latitude = header.UlyMap - static_cast<double>(r) * header.YDim;
+  longitude = header.UlxMap + static_cast<double>(c) * header.XDim;
+  offset = r * header.TotalRowBytes + GridPointBytes * c;
+  return true;
+}
+
+// The height a grid point's bytes hold (big-endian, two's complement).
+inline int GridPointValue(const unsigned char* bytes)
+{
+  constexpr int BitsPerByte = 8;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((bytes[0] << BitsPerByte) | bytes[1]));
+}
 
 class CGTOPO30
 {

@@ -74,6 +74,17 @@ bool IdentityOf(const std::string& path, CFineTileMemo::SIdentity& identity)
   return true;
 }
 
+// A position in post spacings from a tile's first post: x east, y south.
+struct SPostSpacings
+{
+  double X;
+  double Y;
+};
+SPostSpacings PostSpacings(const CFineTileInfo& t, double latitude, double longitude)
+{
+  return {(longitude - t.Lon0) / t.DLon, (t.Lat0 - latitude) / t.DLat};
+}
+
 bool SameGrid(const CFineTileInfo& a, const CFineTileInfo& b)
 {
   return std::fabs(a.DLat - b.DLat) <= GridMatch * a.DLat &&
@@ -224,8 +235,7 @@ void CTerrainSources::Prefetch(double latitude, double longitude)
   if (cell == nullptr || cell->front() != HeldTile)
     return;
   const CFineTileInfo& t = Tiles[HeldTile];
-  const double x = (lon - t.Lon0) / t.DLon;
-  const double y = (t.Lat0 - lat) / t.DLat;
+  const auto [x, y] = PostSpacings(t, lat, lon);
   if (!(x >= 0.0 && x < t.Cols && y >= 0.0 && y < t.Rows))
     return;
   const auto col = static_cast<std::size_t>(x);
@@ -251,8 +261,7 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
                                  bool beyondLastPost, CTerrainHeight& result)
 {
   const CFineTileInfo& t = Tiles[tile];
-  double x = (longitude - t.Lon0) / t.DLon;
-  double y = (t.Lat0 - latitude) / t.DLat;
+  auto [x, y] = PostSpacings(t, latitude, longitude);
   if (x < 0.0 && x > -PostSnap)
     x = 0.0;
   if (y < 0.0 && y > -PostSnap)
@@ -320,8 +329,7 @@ bool CTerrainSources::LatticePost(int tile, double latitude, double longitude, f
     if (other == tile || Dropped[other] || !SameGrid(from, Tiles[other]))
       continue;
     const CFineTileInfo& t = Tiles[other];
-    const double x = (longitude - t.Lon0) / t.DLon;
-    const double y = (t.Lat0 - latitude) / t.DLat;
+    const auto [x, y] = PostSpacings(t, latitude, longitude);
     const double c = std::round(x);
     const double r = std::round(y);
     if (std::fabs(x - c) > GridMatch || std::fabs(y - r) > GridMatch || c < 0.0 || r < 0.0 ||

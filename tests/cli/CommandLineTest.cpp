@@ -1,5 +1,7 @@
 // End to end: the built vorlane-cli as a user's script runs it.
+#include "CliRun.h"
 #include "datum/Ostn15.h"
+#include "support/CsvRows.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,54 +23,7 @@
 
 namespace
 {
-const std::string Cli = VORLANE_CLI;
-const std::string DataDir = VORLANE_DATA_DIR;
-
-struct CRun
-{
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs the tool with the arguments (already shell-quoted) and the given input,
-// in the sample data folder unless told which folder and which copy of the tool.
-CRun RunCli(const std::string& arguments, const std::string& input = "",
-            const std::string& folder = DataDir, const std::string& program = Cli)
-{
-  const CScratchFolder scratch("vorlane-cli");
-  const std::string inPath = scratch.Write("in", input);
-  const std::string errPath = scratch.Path("err");
-  const std::string command = "cd '" + folder + "' && '" + program + "' " + arguments + " < '" +
-                              inPath + "' 2> '" + errPath + "'";
-  CRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.Out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Err = ReadFile(errPath);
-  return run;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
-    lines.push_back(text.substr(start, lf - start));
-  return lines;
-}
+using namespace CliRun;
 
 TEST(CliCommandLine, ExitStatusAndOneLinePerInput)
 {
@@ -174,26 +129,9 @@ TEST(CliCommandLine, AnswersStreamLineByLine)
 
 const std::string Ostn15TestFiles = VORLANE_OSTN15_TEST_DIR;
 
-// Rows of one of the Ordnance Survey's comma-separated test files, header dropped.
 std::vector<std::vector<std::string>> OsRows(const std::string& name)
 {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream in(ReadFile(Ostn15TestFiles + "/" + name));
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line))
-  {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (line.empty())
-      continue;
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, ',');)
-      fields.push_back(field);
-    rows.push_back(fields);
-  }
-  return rows;
+  return ReadCsvRows(Ostn15TestFiles + "/" + name);
 }
 
 std::vector<std::string> Split(const std::string& line, char separator)

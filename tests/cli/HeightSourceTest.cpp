@@ -1,5 +1,6 @@
 // End to end: where each height came from (height_source) and the note on
 // standard error for a terrain file that was passed over.
+#include "CliRun.h"
 #include "cli/LineInput.h"
 #include "support/ScratchFolder.h"
 
@@ -21,44 +22,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-const std::string Cli = VORLANE_CLI;
-const std::string DataDir = VORLANE_DATA_DIR;
-
-struct CRun
-{
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs the tool in the sample data folder with the arguments (already
-// shell-quoted) and the given input.
-CRun RunCli(const std::string& arguments, const std::string& input = "")
-{
-  const CScratchFolder scratch("vorlane-cli");
-  const std::string inPath = scratch.Write("in", input);
-  const std::string errPath = scratch.Path("err");
-  const std::string command =
-      "cd '" + DataDir + "' && '" + Cli + "' " + arguments + " < '" + inPath + "' 2> '" + errPath + "'";
-  CRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.Out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.Err = ReadFile(errPath);
-  return run;
-}
+using namespace CliRun;
 
 void CopySample(const std::string& name, const CScratchFolder& folder)
 {

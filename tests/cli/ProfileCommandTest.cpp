@@ -1,4 +1,5 @@
 // vorlane-cli --profile end to end, on the demo tile in data/.
+#include "CliRun.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,41 +14,7 @@
 
 namespace
 {
-struct CRun
-{
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-CRun RunCli(const std::string& arguments)
-{
-  const CScratchFolder scratch("vorlane-profile");
-  const std::string errPath = scratch.Path("err");
-  const std::string command = "cd '" VORLANE_DATA_DIR "' && '" VORLANE_CLI "' " + arguments +
-                              " < /dev/null 2> '" + errPath + "'";
-  CRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return run;
-  std::array<char, 4096> buffer;
-  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    run.Out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errPath);
-  run.Err.assign(std::istreambuf_iterator<char>(in), {});
-  return run;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
-    lines.push_back(text.substr(start, lf - start));
-  return lines;
-}
+using namespace CliRun;
 
 // From a Vancouver Island summit across the Strait of Juan de Fuca to the Olympics.
 const std::string DemoPath = "--home '49.21892 -124.58333' --profile '48.01637 -123.68333'";

@@ -1,5 +1,6 @@
 // vorlane-cli --rotator end to end: the built tool against Hamlib's real
 // rotctld (dummy rotator) and against fake daemons.
+#include "CliRun.h"
 #include "RotatorServers.h"
 
 #include <gtest/gtest.h>
@@ -19,36 +20,7 @@ namespace
 {
 using namespace std::chrono_literals;
 
-const std::string Cli = VORLANE_CLI;
-
-struct CRun
-{
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-// Runs the tool with the arguments (already shell-quoted), no input.
-CRun RunCli(const std::string& arguments)
-{
-  const std::string errPath =
-      testing::TempDir() + "/vorlane-cli-rotator-" + std::to_string(getpid()) + "-err";
-  const std::string command = "'" + Cli + "' " + arguments + " < /dev/null 2> '" + errPath + "'";
-  CRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return run;
-  std::array<char, 4096> buffer;
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    run.Out.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(errPath, std::ios::binary);
-  run.Err.assign(std::istreambuf_iterator<char>(in), {});
-  std::remove(errPath.c_str());
-  return run;
-}
+using namespace CliRun;
 
 std::string At(int port) { return "--rotator 127.0.0.1:" + std::to_string(port) + " "; }
 

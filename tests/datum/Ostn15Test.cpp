@@ -2,6 +2,7 @@
 // round trip across Britain, the Helmert fallback, and damaged grid files.
 #include "datum/Ostn15.h"
 #include "locator/Locator.h"
+#include "support/CsvRows.h"
 
 #include <gtest/gtest.h>
 #include <proj.h>
@@ -36,29 +37,6 @@ const COstn15& Grid()
   return grid;
 }
 
-// Rows of a comma-separated file after its header, fields split, CR dropped.
-std::vector<std::vector<std::string>> ReadRows(const std::string& path)
-{
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line))
-  {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (line.empty())
-      continue;
-    std::vector<std::string> fields;
-    std::stringstream split(line);
-    std::string field;
-    while (std::getline(split, field, ','))
-      fields.push_back(field);
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
 double Number(const std::string& text) { return std::stod(text); }
 
 TEST(Ostn15Test, OpensTheShippedGrid)
@@ -75,9 +53,9 @@ TEST(Ostn15Test, OrdnanceSurveyPointsToGrid)
 {
   ASSERT_TRUE(Grid().IsAvailable()) << Grid().GetError();
   std::map<std::string, std::vector<std::string>> expected;
-  for (const auto& row : ReadRows(TestFiles + "OSTN15_OSGM15_TestOutput_ETRStoOSGB.txt"))
+  for (const auto& row : ReadCsvRows(TestFiles + "OSTN15_OSGM15_TestOutput_ETRStoOSGB.txt"))
     expected[row[0]] = row;
-  const auto inputs = ReadRows(TestFiles + "OSTN15_OSGM15_TestInput_ETRStoOSGB.txt");
+  const auto inputs = ReadCsvRows(TestFiles + "OSTN15_OSGM15_TestInput_ETRStoOSGB.txt");
   ASSERT_EQ(inputs.size(), 40u);
   double worst = 0.0;
   std::string worstId;
@@ -111,10 +89,10 @@ TEST(Ostn15Test, OrdnanceSurveyPointsFromGrid)
 {
   ASSERT_TRUE(Grid().IsAvailable()) << Grid().GetError();
   std::map<std::string, std::vector<std::string>> expected;
-  for (const auto& row : ReadRows(TestFiles + "OSTN15_OSGM15_TestOutput_OSGBtoETRS.txt"))
+  for (const auto& row : ReadCsvRows(TestFiles + "OSTN15_OSGM15_TestOutput_OSGBtoETRS.txt"))
     if (row.size() > 3 && row[1] == "RESULT")
       expected[row[0]] = row;
-  const auto inputs = ReadRows(TestFiles + "OSTN15_OSGM15_TestInput_OSGBtoETRS.txt");
+  const auto inputs = ReadCsvRows(TestFiles + "OSTN15_OSGM15_TestInput_OSGBtoETRS.txt");
   ASSERT_EQ(inputs.size(), 40u);
   double worst = 0.0;
   std::string worstId;
