@@ -90,53 +90,56 @@ void Key(COutBuffer& out, const char* name, bool first = false)
   out.Append("\":");
 }
 
+// A number, or null where it is not finite (JSON has no NaN).
+void AppendJsonNumber(COutBuffer& out, double value)
+{
+  if (std::isfinite(value))
+    out.AppendDouble(value);
+  else
+    out.Append("null");
+}
+
+void NumberField(COutBuffer& out, const char* name, double value, bool first = false)
+{
+  Key(out, name, first);
+  AppendJsonNumber(out, value);
+}
+
+void PositionField(COutBuffer& out, const char* name, const CProfileSample& at, bool first = false)
+{
+  Key(out, name, first);
+  out.Append('{');
+  NumberField(out, "latitude", at.Latitude, true);
+  NumberField(out, "longitude", at.Longitude);
+  out.Append('}');
+}
+
 void WriteJson(COutBuffer& out, const CProfile& profile)
 {
   const CProfileOptions& o = profile.Options;
-  const CProfileSample& home = profile.Samples.front();
-  const CProfileSample& to = profile.Samples.back();
   const CProfileSample& worst = profile.Samples[static_cast<std::size_t>(profile.Worst)];
   out.Append('{');
-  Key(out, "home", true);
-  out.Append("{\"latitude\":");
-  out.AppendDouble(home.Latitude);
-  out.Append(",\"longitude\":");
-  out.AppendDouble(home.Longitude);
-  out.Append('}');
-  Key(out, "to");
-  out.Append("{\"latitude\":");
-  out.AppendDouble(to.Latitude);
-  out.Append(",\"longitude\":");
-  out.AppendDouble(to.Longitude);
-  out.Append('}');
-  Key(out, "length_km");
-  out.AppendDouble(profile.LengthKm);
-  Key(out, "step_m");
-  out.AppendDouble(profile.StepM);
-  Key(out, "frequency_mhz");
-  out.AppendDouble(o.FrequencyMHz);
-  Key(out, "k");
-  out.AppendDouble(o.EarthFactor);
+  PositionField(out, "home", profile.Samples.front(), true);
+  PositionField(out, "to", profile.Samples.back());
+  NumberField(out, "length_km", profile.LengthKm);
+  NumberField(out, "step_m", profile.StepM);
+  NumberField(out, "frequency_mhz", o.FrequencyMHz);
+  NumberField(out, "k", o.EarthFactor);
   Key(out, "antennas_m");
   out.Append('[');
-  out.AppendDouble(o.HomeAntennaM);
+  AppendJsonNumber(out, o.HomeAntennaM);
   out.Append(',');
-  out.AppendDouble(o.OtherAntennaM);
+  AppendJsonNumber(out, o.OtherAntennaM);
   out.Append(']');
   Key(out, "verdict");
   AppendJsonString(out, VerdictText(profile.Verdict));
   Key(out, "incomplete");
   out.Append(profile.Incomplete ? "true" : "false");
   Key(out, "worst");
-  out.Append("{\"distance_km\":");
-  out.AppendDouble(worst.DistanceKm);
-  out.Append(",\"clearance_m\":");
-  out.AppendDouble(worst.ClearanceM);
-  out.Append(",\"clearance_fresnel\":");
-  if (std::isnan(worst.ClearanceShare))
-    out.Append("null");
-  else
-    out.AppendDouble(worst.ClearanceShare);
+  out.Append('{');
+  NumberField(out, "distance_km", worst.DistanceKm, true);
+  NumberField(out, "clearance_m", worst.ClearanceM);
+  NumberField(out, "clearance_fresnel", worst.ClearanceShare);
   out.Append('}');
   Key(out, "samples");
   out.Append('[');
@@ -147,12 +150,9 @@ void WriteJson(COutBuffer& out, const CProfile& profile)
       out.Append(',');
     first = false;
     out.Append('{');
-    Key(out, "distance_km", true);
-    out.AppendDouble(s.DistanceKm);
-    Key(out, "latitude");
-    out.AppendDouble(s.Latitude);
-    Key(out, "longitude");
-    out.AppendDouble(s.Longitude);
+    NumberField(out, "distance_km", s.DistanceKm, true);
+    NumberField(out, "latitude", s.Latitude);
+    NumberField(out, "longitude", s.Longitude);
     Key(out, "terrain_m");
     if (s.HasHeight)
       out.AppendInt(s.TerrainM);
@@ -165,19 +165,11 @@ void WriteJson(COutBuffer& out, const CProfile& profile)
       AppendJsonString(out, profile.Sources[static_cast<std::size_t>(s.Source)]);
     else
       out.Append("null");
-    Key(out, "bulge_m");
-    out.AppendDouble(s.BulgeM);
-    Key(out, "sight_m");
-    out.AppendDouble(s.SightM);
-    Key(out, "fresnel_m");
-    out.AppendDouble(s.FresnelM);
-    Key(out, "clearance_m");
-    out.AppendDouble(s.ClearanceM);
-    Key(out, "clearance_fresnel");
-    if (std::isnan(s.ClearanceShare))
-      out.Append("null");
-    else
-      out.AppendDouble(s.ClearanceShare);
+    NumberField(out, "bulge_m", s.BulgeM);
+    NumberField(out, "sight_m", s.SightM);
+    NumberField(out, "fresnel_m", s.FresnelM);
+    NumberField(out, "clearance_m", s.ClearanceM);
+    NumberField(out, "clearance_fresnel", s.ClearanceShare);
     out.Append('}');
   }
   out.Append("]}\n");
