@@ -67,16 +67,6 @@ constexpr double PlausibleShiftMetres = 20.0;
 constexpr double MaxReadableEastingMetres = 1000000.0;
 constexpr double MaxReadableNorthingMetres = 1500000.0;
 
-constexpr int GridDefaultDigits = 8;
-constexpr int GridMaxDigits = 10;
-constexpr int GridLetterCount = 2;
-constexpr int GridDigitsPerAxis = 5;
-
-bool IsGridDigitCount(int digits)
-{
-  return digits >= 2 && digits <= GridMaxDigits && digits % 2 == 0;
-}
-
 bool InNationalGridArea(double latitude, double longitude)
 {
   return latitude >= NationalGridMinLatDeg && latitude <= NationalGridMaxLatDeg &&
@@ -100,16 +90,6 @@ bool OnNationalGridInWholeMetres(double easting, double northing)
          northing >= -HalfMetre && northing < NationalGridMaxNorthingMetres + HalfMetre;
 }
 
-void AppendFiveDigits(int metres, int count, std::string& text)
-{
-  char digits[GridDigitsPerAxis];
-  for (int i = GridDigitsPerAxis - 1; i >= 0; --i)
-  {
-    digits[i] = static_cast<char>('0' + metres % 10);
-    metres /= 10;
-  }
-  text.append(digits, static_cast<size_t>(count));
-}
 } // namespace
 
 struct COstn15::CState
@@ -467,16 +447,7 @@ CGridReferenceText COstn15::WriteGridReference(double latitude, double longitude
   result.Valid = true;
   result.Easting = squareEasting + eastingInSquare;
   result.Northing = squareNorthing + northingInSquare;
-  if (digits == 0)
-    digits = GridDefaultDigits;
-  if (!IsGridDigitCount(digits))
-  {
-    result.Text = InvalidText;
-    return result;
-  }
-  result.Text.assign(letters, GridLetterCount);
-  AppendFiveDigits(eastingInSquare, digits / 2, result.Text);
-  AppendFiveDigits(northingInSquare, digits / 2, result.Text);
+  result.Text = GridReferenceTextFromMetres(State->Helmert, result.Easting, result.Northing, digits);
   return result;
 }
 
@@ -498,17 +469,10 @@ CGeoPosition COstn15::ReadGridReference(const std::string& text) const
   // The reader left the text checked and upper-cased: two letters, then
   // equal counts of easting and northing digits.
   const std::string& checked = GetSourceText(helmert);
-  const int perAxis = (static_cast<int>(checked.size()) - GridLetterCount) / 2;
+  char letters[3] = {};
   int easting = 0;
   int northing = 0;
-  for (int i = 0; i < GridDigitsPerAxis; ++i)
-  {
-    const bool present = i < perAxis;
-    easting = easting * 10 + (present ? checked[static_cast<size_t>(GridLetterCount + i)] - '0' : 0);
-    northing = northing * 10 +
-               (present ? checked[static_cast<size_t>(GridLetterCount + perAxis + i)] - '0' : 0);
-  }
-  const char letters[3] = {checked[0], checked[1], '\0'};
+  GridReferenceInSquare(checked, letters, easting, northing);
   int squareEasting = 0;
   int squareNorthing = 0;
   State->Helmert.MetresFromGridLetters(letters, squareEasting, squareNorthing);

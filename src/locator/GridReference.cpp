@@ -51,20 +51,12 @@ int CLocator::ParseGridReference()
     if (c < '0' || c > '9')
       return 0;
   }
-  const int perAxis = digitCount / 2;
-  int scale = 1;
-  for (int i = perAxis; i < GridDigitsPerAxis; ++i)
-    scale *= 10;
+  char letters[3] = {};
   int easting = 0;
   int northing = 0;
-  for (int i = 0; i < perAxis; ++i)
-  {
-    easting = easting * 10 + (Text[static_cast<size_t>(GridLetterCount + i)] - '0');
-    northing = northing * 10 + (Text[static_cast<size_t>(GridLetterCount + perAxis + i)] - '0');
-  }
-  const char letters[3] = {Text[0], Text[1], '\0'};
-  GridToLatLon(static_cast<double>(northing) * scale, static_cast<double>(easting) * scale,
-               letters, Latitude, Longitude);
+  GridReferenceInSquare(Text, letters, easting, northing);
+  GridToLatLon(static_cast<double>(northing), static_cast<double>(easting), letters, Latitude,
+               Longitude);
   return 1;
 }
 
@@ -82,33 +74,57 @@ std::string CLocator::GetGridReferenceTextOfDigits(int digits) const
   return text;
 }
 
-int GetGridReferenceAndMetres(const CLocator& location, int digits, std::string& text,
-                              int& easting, int& northing)
+void GridReferenceInSquare(const std::string& checked, char letters[3], int& easting, int& northing)
+{
+  const int perAxis = (static_cast<int>(checked.size()) - GridLetterCount) / 2;
+  int scale = 1;
+  for (int i = perAxis; i < GridDigitsPerAxis; ++i)
+    scale *= 10;
+  easting = 0;
+  northing = 0;
+  for (int i = 0; i < perAxis; ++i)
+  {
+    easting = easting * 10 + (checked[static_cast<size_t>(GridLetterCount + i)] - '0');
+    northing = northing * 10 + (checked[static_cast<size_t>(GridLetterCount + perAxis + i)] - '0');
+  }
+  easting *= scale;
+  northing *= scale;
+  letters[0] = checked[0];
+  letters[1] = checked[1];
+  letters[2] = '\0';
+}
+
+std::string GridReferenceTextFromMetres(const CLocator& location, int easting, int northing,
+                                        int digits)
 {
   if (digits == 0)
     digits = GridDefaultDigits;
-  if (!location.GetGridMetres(easting, northing))
-  {
-    text = InvalidText;
-    return 0;
-  }
   int eastingInSquare = 0;
   int northingInSquare = 0;
   char letters[3] = {};
   location.GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
   if (!IsGridDigitCount(digits) || letters[0] == '\0')
-  {
-    text = InvalidText;
-    return 1;
-  }
+    return InvalidText;
   // Metres within the square as "%05d", cut (not rounded) to the resolution.
   char eastingText[GridDigitsPerAxis + 1];
   char northingText[GridDigitsPerAxis + 1];
   WriteFiveDigits(eastingInSquare, eastingText);
   WriteFiveDigits(northingInSquare, northingText);
-  text.assign(letters, GridLetterCount);
+  std::string text(letters, GridLetterCount);
   text.append(eastingText, static_cast<size_t>(digits / 2));
   text.append(northingText, static_cast<size_t>(digits / 2));
+  return text;
+}
+
+int GetGridReferenceAndMetres(const CLocator& location, int digits, std::string& text,
+                              int& easting, int& northing)
+{
+  if (!location.GetGridMetres(easting, northing))
+  {
+    text = InvalidText;
+    return 0;
+  }
+  text = GridReferenceTextFromMetres(location, easting, northing, digits);
   return 1;
 }
 

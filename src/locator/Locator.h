@@ -213,3 +213,15 @@ void Osgb36ToGridMetres(const CLocator& location, double latitude, double longit
 // grid (the text is "Invalid" if the digit count is not 2..10 and even).
 int GetGridReferenceAndMetres(const CLocator& location, int digits, std::string& text,
                               int& easting, int& northing);
+
+// The grid reference text of `digits` digits (0 means 8) for full grid metres
+// (as GetGridMetres gives them): the square's letters, then the metres within
+// it cut to the resolution. "Invalid" for a digit count not 2..10 and even,
+// or metres in no square. The record gives only its letter arithmetic.
+std::string GridReferenceTextFromMetres(const CLocator& location, int easting, int northing,
+                                        int digits);
+
+// A reference the record's reader accepted (upper-cased, checked): its two
+// letters and the metres within their square at the south-west corner of
+// the cell the digits name.
+void GridReferenceInSquare(const std::string& checked, char letters[3], int& easting, int& northing);
