@@ -1,6 +1,7 @@
 // The real window's "OSTN15 National Grid" item under the offscreen platform:
 // off at first, remembered in the user's settings (a scratch folder here),
 // the mark beside the grid fields, and a disabled item without a grid file.
+#include "MainWindowFixture.h"
 #include "app/AboutForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -48,14 +49,8 @@ private:
   {
     cleanup();
     QVERIFY(QDir::setCurrent(folder));
-    Objects = std::make_unique<CProcessObjects>(Empty.filePath("sites.dat").toStdString(),
-                                                Empty.path().toStdString());
-    Window = std::make_unique<TVorlane>(*Objects, "/nowhere/vorlane.hlp");
-    About = std::make_unique<TAbout>(Window.get());
-    Window->SetAboutBox(About.get());
-    Window->show();
-    Window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QVERIFY(OpenMainWindow(Objects, Window, &About, Empty.filePath("sites.dat").toStdString(),
+                           Empty.path().toStdString()));
   }
   void Type(int format, const QString& text)
   {

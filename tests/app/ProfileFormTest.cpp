@@ -1,5 +1,6 @@
 // The Path Profile window under the offscreen platform, driven through the
 // main window as a user drives it, over the demo tile in data/.
+#include "MainWindowFixture.h"
 #include "app/ProfileForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -51,19 +52,10 @@ private:
     Objects.reset();
     Dir = std::make_unique<QTemporaryDir>();
     std::ofstream(Dir->filePath("sites.dat").toStdString()) << Summits;
-    Objects = std::make_unique<CProcessObjects>(Dir->filePath("sites.dat").toStdString(),
-                                                VORLANE_DATA_DIR);
-    Window = std::make_unique<TVorlane>(*Objects, "/nowhere/vorlane.hlp");
-    Window->show();
-    Window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QVERIFY(OpenMainWindow(Objects, Window, nullptr, Dir->filePath("sites.dat").toStdString(),
+                           VORLANE_DATA_DIR));
   }
-  void ClickRow(int row)
-  {
-    QListWidget* sites = Window->Sites;
-    QTest::mouseClick(sites->viewport(), Qt::LeftButton, {},
-                      sites->visualItemRect(sites->item(row)).center());
-  }
+  void ClickRow(int row) { ClickSiteRow(*Window, row); }
   // Home on the first summit, the location on the second, the window open.
   void OpenOverTheStrait()
   {

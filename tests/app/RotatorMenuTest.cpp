@@ -2,6 +2,7 @@
 // Hamlib's rotctld with its dummy rotator and against fake daemons.
 #include "RotatorServers.h"
 
+#include "MainWindowFixture.h"
 #include "app/AboutForm.h"
 #include "app/RotatorMenu.h"
 #include "app/VorlaneForm.h"
@@ -69,21 +70,10 @@ private:
     cleanup();
     Dir = std::make_unique<QTemporaryDir>();
     std::ofstream(Dir->filePath("sites.dat").toStdString()) << TestSites;
-    Objects = std::make_unique<CProcessObjects>(Dir->filePath("sites.dat").toStdString(),
-                                                Dir->path().toStdString());
-    Window = std::make_unique<TVorlane>(*Objects, "/nowhere/vorlane.hlp");
-    About = std::make_unique<TAbout>(Window.get());
-    Window->SetAboutBox(About.get());
-    Window->show();
-    Window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QVERIFY(OpenMainWindow(Objects, Window, &About, Dir->filePath("sites.dat").toStdString(),
+                           Dir->path().toStdString()));
   }
-  void ClickRow(int row)
-  {
-    QListWidget* sites = Window->Sites;
-    QTest::mouseClick(sites->viewport(), Qt::LeftButton, {},
-                      sites->visualItemRect(sites->item(row)).center());
-  }
+  void ClickRow(int row) { ClickSiteRow(*Window, row); }
   // Home at Alpha, Beta on screen: "Bearing 31.2 deg", "Back 212.0 deg".
   void ShowBearing()
   {

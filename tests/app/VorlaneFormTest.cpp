@@ -1,4 +1,6 @@
 // The real window under the offscreen platform, driven as a user drives it.
+#include "MainWindowFixture.h"
+#include "WindowFiles.h"
 #include "app/AboutForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -37,28 +39,6 @@ const char* const TestSites = "[Alpha]\n"
                               "dec=52.5 N 1 E\n"
                               "[<b>Bold</b> & co]\n"
                               "loc=IO91WM\n";
-
-void WriteFile(const QString& path, const std::string& text)
-{
-  std::ofstream(path.toStdString(), std::ios::binary) << text;
-}
-
-// 1-degree grid over the UKMAP tile, every point at `height` metres.
-void WriteUniformTile(const QString& dir, int height, const std::string& noData = "-9999")
-{
-  constexpr int Rows = 14;
-  constexpr int Cols = 18;
-  WriteFile(dir + "/UKMAP.HDR", "NROWS 14\nNCOLS 18\nTOTALROWBYTES 36\nNODATA " + noData +
-                                    "\nULXMAP -11.5\nULYMAP 61.5\nXDIM 1\nYDIM 1\n");
-  std::string grid;
-  const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>(height));
-  for (int i = 0; i < Rows * Cols; ++i)
-  {
-    grid += static_cast<char>(value >> 8);
-    grid += static_cast<char>(value & 0xFF);
-  }
-  WriteFile(dir + "/UKMAP.DEM", grid);
-}
 
 // While it lives, closes every modal box that appears, counts them and notes
 // the last one's title and text.
@@ -103,26 +83,15 @@ private:
     if (!sites.empty())
       WriteFile(Dir->filePath("sites.dat"), sites);
     WriteUniformTile(Dir->path(), 100);
-    Objects = std::make_unique<CProcessObjects>(Dir->filePath("sites.dat").toStdString(),
-                                                Dir->path().toStdString());
-    Window = std::make_unique<TVorlane>(*Objects, "/nowhere/vorlane.hlp");
-    About = std::make_unique<TAbout>(Window.get());
-    Window->SetAboutBox(About.get());
-    Window->show();
-    Window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QVERIFY(OpenMainWindow(Objects, Window, &About, Dir->filePath("sites.dat").toStdString(),
+                           Dir->path().toStdString()));
   }
   void ChooseFormat(int index)
   {
     Window->FORMAT->setCurrentIndex(index);
     emit Window->FORMAT->activated(index); // what a choice in the drop-down sends
   }
-  void ClickRow(int row)
-  {
-    QListWidget* sites = Window->Sites;
-    QTest::mouseClick(sites->viewport(), Qt::LeftButton, {},
-                      sites->visualItemRect(sites->item(row)).center());
-  }
+  void ClickRow(int row) { ClickSiteRow(*Window, row); }
 
 private slots:
   void cleanup()

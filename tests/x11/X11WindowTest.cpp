@@ -5,6 +5,7 @@
 // activation, placement, shortcuts routed by the window system.
 #include "XSession.h"
 
+#include "../app/WindowFiles.h"
 #include "app/AboutForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -57,28 +58,6 @@ const char* const SessionSites = "[Alpha]\n"
                                  "loc=IO91WM\n"
                                  "[Smith & Jones Mast]\n"
                                  "dec=51 N 1 W\n";
-
-void WriteFile(const QString& path, const std::string& text)
-{
-  std::ofstream(path.toStdString(), std::ios::binary) << text;
-}
-
-// 1-degree grid over the UKMAP tile, every point at `height` metres.
-void WriteUniformTile(const QString& dir, int height, const std::string& noData = "-9999")
-{
-  constexpr int Rows = 14;
-  constexpr int Cols = 18;
-  WriteFile(dir + "/UKMAP.HDR", "NROWS 14\nNCOLS 18\nTOTALROWBYTES 36\nNODATA " + noData +
-                                    "\nULXMAP -11.5\nULYMAP 61.5\nXDIM 1\nYDIM 1\n");
-  std::string grid;
-  const auto value = static_cast<std::uint16_t>(static_cast<std::int16_t>(height));
-  for (int i = 0; i < Rows * Cols; ++i)
-  {
-    grid += static_cast<char>(value >> 8);
-    grid += static_cast<char>(value & 0xFF);
-  }
-  WriteFile(dir + "/UKMAP.DEM", grid);
-}
 
 bool Xdo(std::vector<std::string> arguments)
 {
