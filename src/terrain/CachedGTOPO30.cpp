@@ -125,18 +125,11 @@ CCachedGTOPO30::LoadGrid(const std::string& path)
   if (auto cached = Cache->Find(key))
     return std::static_pointer_cast<const CMappedGrid>(cached);
 
-  // Non-blocking, so that a file swapped for a FIFO since the check still
-  // cannot stall the open; the type is checked again on the open file.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  long long bytes = 0;
+  const int fd = OpenRegularFile(AT_FDCWD, path, &bytes);
   if (fd < 0)
     return nullptr;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-  {
-    ::close(fd);
-    return nullptr;
-  }
-  const auto size = static_cast<std::size_t>(info.st_size);
+  const auto size = static_cast<std::size_t>(bytes);
   const unsigned char* data = nullptr;
   if (size > 0)
   {

@@ -1,4 +1,6 @@
 #include "terrain/GTOPO30.h"
+
+#include "terrain/TileFile.h"
 #include "terrain/GridInterpolation.h"
 
 #include <algorithm>
@@ -156,15 +158,9 @@ bool ReadWord(std::FILE* file, std::string& word)
 // waits: a FIFO opened plainly blocks until a writer appears.
 std::FILE* OpenForReading(const std::string& path)
 {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFile(AT_FDCWD, path);
   if (fd < 0)
     return nullptr;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-  {
-    ::close(fd);
-    return nullptr;
-  }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
   {
@@ -181,13 +177,11 @@ std::FILE* OpenForReading(const std::string& path)
 // folder, or a whole path with AT_FDCWD), without making a stream.
 bool CanOpenForReading(int folderFd, const std::string& name)
 {
-  const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = OpenRegularFile(folderFd, name);
   if (fd < 0)
     return false;
-  struct stat info;
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
-  return regular;
+  return true;
 }
 
 std::string LowerCase(std::string text)

@@ -1,6 +1,8 @@
 #include "terrain/TileFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
 {
@@ -30,6 +32,22 @@ ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
       *reason = "not a regular file";
   }
   return ETileFileKind::NotRegular;
+}
+
+int OpenRegularFile(int folderFd, const std::string& name, long long* size)
+{
+  const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+  {
+    ::close(fd);
+    return -1;
+  }
+  if (size != nullptr)
+    *size = static_cast<long long>(info.st_size);
+  return fd;
 }
 
 std::string TileFileBaseName(const std::string& path)
