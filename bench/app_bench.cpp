@@ -25,29 +25,46 @@ public:
   CDetailTexts Texts;
 };
 
+// The window's logic over the sample data, decimal input, Home set by typing
+// it and "Set as Home", then the location typed; the Details window's work on
+// every request when details is set.
+struct CTypedRequest
+{
+  CTypedRequest(bool details, const char* home, const char* here)
+    : Objects(std::string(VORLANE_DATA_DIR) + "/sites.dat", VORLANE_DATA_DIR), Logic(Window, Objects)
+  {
+    Window.Attach(&Logic);
+    if (details)
+      Logic.AddListener(Details);
+    Window.FormatIndex = 2;
+    Window.TypeBaseLocator(home);
+    Logic.SetHomeClick();
+    Window.TypeBaseLocator(here);
+  }
+  void Run(benchmark::State& state)
+  {
+    for (auto _ : state)
+    {
+      Logic.BaseLocatorChange();
+      benchmark::DoNotOptimize(Window.Edits);
+    }
+  }
+  CProcessObjects Objects;
+  CPlainWindow Window;
+  CDetailsListener Details; // outlives the logic that calls it
+  CVorlaneLogic Logic;
+};
+
 void BM_RequestPerKeystroke(benchmark::State& state)
 {
-  CProcessObjects objects(std::string(VORLANE_DATA_DIR) + "/sites.dat", VORLANE_DATA_DIR);
-  CPlainWindow window;
-  CVorlaneLogic logic(window, objects);
-  window.Attach(&logic);
-  CDetailsListener details;
-  if (state.range(0) != 0)
-    logic.AddListener(details);
-  window.FormatIndex = 2;
-  window.TypeBaseLocator("49.38 N 123.08 W"); // Grouse Mountain, inside the demo tile
-  logic.SetHomeClick();
-  window.TypeBaseLocator("48.4197 N 123.3702 W");
-  if (window.GetEditText(EEdit::Height) == "No Data" || !window.IsShown(EShown::Range))
+  // Home on Grouse Mountain, the location in Victoria: both in the demo tile.
+  CTypedRequest request(state.range(0) != 0, "49.38 N 123.08 W", "48.4197 N 123.3702 W");
+  if (request.Window.GetEditText(EEdit::Height) == "No Data" || !request.Window.IsShown(EShown::Range))
   {
     state.SkipWithError("demo tile or Home missing: not a full request");
     return;
   }
-  for (auto _ : state)
-  {
-    logic.BaseLocatorChange();
-    benchmark::DoNotOptimize(window.Edits);
-  }
+  request.Run(state);
 }
 // 0: the main window alone; 1: with the Details window open.
 BENCHMARK(BM_RequestPerKeystroke)->Arg(0)->Arg(1)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -56,27 +73,14 @@ BENCHMARK(BM_RequestPerKeystroke)->Arg(0)->Arg(1)->Repetitions(10)->ReportAggreg
 // (no terrain tile there: the height reads No Data).
 void BM_RequestInIreland(benchmark::State& state)
 {
-  CProcessObjects objects(std::string(VORLANE_DATA_DIR) + "/sites.dat", VORLANE_DATA_DIR);
-  CPlainWindow window;
-  CVorlaneLogic logic(window, objects);
-  window.Attach(&logic);
-  CDetailsListener details;
-  if (state.range(0) != 0)
-    logic.AddListener(details);
-  window.FormatIndex = 2;
-  window.TypeBaseLocator("54.5973 N 5.9301 W"); // Belfast
-  logic.SetHomeClick();
-  window.TypeBaseLocator("53.3498 N 6.2603 W"); // Dublin
-  if (state.range(0) != 0 && details.Texts.IrishGrid == "Invalid")
+  // Home in Belfast, the location in Dublin.
+  CTypedRequest request(state.range(0) != 0, "54.5973 N 5.9301 W", "53.3498 N 6.2603 W");
+  if (state.range(0) != 0 && request.Details.Texts.IrishGrid == "Invalid")
   {
     state.SkipWithError("no Irish Grid reference: not a full Details request");
     return;
   }
-  for (auto _ : state)
-  {
-    logic.BaseLocatorChange();
-    benchmark::DoNotOptimize(window.Edits);
-  }
+  request.Run(state);
 }
 BENCHMARK(BM_RequestInIreland)->Arg(0)->Arg(1)->Repetitions(10)->ReportAggregatesOnly(true);
 
