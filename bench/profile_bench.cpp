@@ -2,8 +2,8 @@
 // 3 arc-second SRTM tiles (N49W124..N49W120, smooth hills). Warm: the terrain
 // reader is kept between profiles, as the window keeps it while the user
 // types; Cold: a new reader per profile, which reads the tiles it crosses.
-#include "sites/Path.h"
-#include "sites/Profile.h"
+#include "paths/Path.h"
+#include "paths/Profile.h"
 #include "terrain/TerrainSources.h"
 
 #include <benchmark/benchmark.h>

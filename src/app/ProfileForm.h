@@ -1,5 +1,5 @@
 // The "Path Profile" window beside the main one: the radio path profile
-// (sites/Profile.h) from Home to the location of every conversion request,
+// (paths/Profile.h) from Home to the location of every conversion request,
 // redrawn live. TProfilePlot draws one computed profile with QPainter:
 // terrain with the earth bulge added as a filled polygon, the line of sight,
 // the 60 % first Fresnel zone and the worst point, with axes in km and m or
@@ -13,7 +13,7 @@
 
 #include "app/RequestListener.h"
 #include "locator/Locator.h"
-#include "sites/Profile.h"
+#include "paths/Profile.h"
 
 #include <QObject>
 #include <QString>

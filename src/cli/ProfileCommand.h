@@ -1,5 +1,5 @@
 // vorlane-cli's path profile: --profile TO with --home prints the radio path
-// profile from Home to TO (see sites/Profile.h) as CSV with a header, or with
+// profile from Home to TO (see paths/Profile.h) as CSV with a header, or with
 // --json as one object with the summary and the samples. Antenna heights and
 // steps are metres, the frequency MHz, k the effective earth-radius factor.
 // Failures are values: a usage text from the check, an exit status from the
@@ -7,7 +7,7 @@
 // failure, 2 usage).
 #pragma once
 
-#include "sites/Profile.h"
+#include "paths/Profile.h"
 
 #include <iosfwd>
 #include <string>

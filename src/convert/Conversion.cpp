@@ -5,7 +5,7 @@
 #include "grids/IrishGrid.h"
 #include "grids/WorldGrids.h"
 #include "locator/LocatorConstants.h"
-#include "sites/Path.h"
+#include "paths/Path.h"
 #include "sites/Point.h"
 
 #include <cmath>

@@ -4,10 +4,10 @@
 // bearings degrees. Every value has a text; nothing fails.
 #pragma once
 
+#include "locator/Units.h"
+
 #include <string>
 
-inline constexpr double FeetPerMetre = 3.28084;
-inline constexpr double MilesPerKilometre = 0.6213712;
 // Digits of the range and bearing texts (significant, decimals).
 inline constexpr int RangePrecision = 7;
 inline constexpr int BearingPrecision = 4;

@@ -1,6 +1,6 @@
 #include "grids/Details.h"
 
-#include "convert/ResultTexts.h"
+#include "locator/Units.h"
 #include "grids/IrishGrid.h"
 #include "grids/WorldGrids.h"
 #include "locator/Locator.h"

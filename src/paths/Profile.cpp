@@ -1,6 +1,6 @@
-#include "sites/Profile.h"
+#include "paths/Profile.h"
 
-#include "sites/Path.h"
+#include "paths/Path.h"
 #include "convert/ResultTexts.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"

@@ -1,4 +1,4 @@
-#include "sites/Path.h"
+#include "paths/Path.h"
 
 #include <algorithm>
 #include <cmath>

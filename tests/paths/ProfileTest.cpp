@@ -1,5 +1,5 @@
-#include "sites/Path.h"
-#include "sites/Profile.h"
+#include "paths/Path.h"
+#include "paths/Profile.h"
 #include "terrain/TerrainSources.h"
 #include "terrain/TileFixture.h"
 

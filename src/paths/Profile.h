@@ -12,7 +12,7 @@
 #pragma once
 
 #include "locator/Locator.h"
-#include "sites/Path.h"
+#include "paths/Path.h"
 
 #include <limits>
 #include <numbers>
