@@ -2,9 +2,9 @@
 // input read, every field written, range and bearing from a set Home, and the
 // height looked up in the demo tile (a fresh terrain reader, as always).
 #include "app/VorlaneLogic.h"
+#include "app/DetailsText.h"
 #include "app/RequestListener.h"
 #include "convert/InputForms.h"
-#include "grids/Details.h"
 #include "support/PlainWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -17,11 +17,14 @@ namespace
 class CDetailsListener : public CRequestListener
 {
 public:
-  void RequestDone(const CLocator& location, const CLocator* home) override
+  void RequestDone(const CRecord& record, const CLocator* home) override
   {
-    DescribeDetails(location, home, false, Texts);
+    const CLocator location =
+        record.Valid ? CLocator(record.Latitude, record.Longitude) : CLocator();
+    Details.Describe(location, home, false, Texts);
     benchmark::DoNotOptimize(Texts);
   }
+  CDetails Details;
   CDetailTexts Texts;
 };
 

@@ -1,7 +1,6 @@
 #include "app/DetailsForm.h"
 
 #include "app/VorlaneLogic.h"
-#include "grids/Details.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -51,9 +50,9 @@ TDetailsForm::~TDetailsForm() { Logic.RemoveListener(*this); }
 
 QLineEdit* TDetailsForm::Field(EDetail detail) const { return Fields[static_cast<int>(detail)]; }
 
-void TDetailsForm::RequestDone(const CLocator& location, const CLocator* home)
+void TDetailsForm::RequestDone(const CRecord& record, const CLocator* home)
 {
-  Location = location;
+  Location = record.Valid ? CLocator(record.Latitude, record.Longitude) : CLocator();
   HasHome = home != nullptr;
   if (home)
     Home = *home;
@@ -70,7 +69,7 @@ void TDetailsForm::showEvent(QShowEvent* event)
 void TDetailsForm::Refresh()
 {
   CDetailTexts texts;
-  DescribeDetails(Location, HasHome ? &Home : nullptr, Imperial && Imperial(), texts);
+  Details.Describe(Location, HasHome ? &Home : nullptr, Imperial && Imperial(), texts);
   const std::string* values[DetailCount] = {&texts.Utm,        &texts.Mgrs,        &texts.IrishGrid,
                                             &texts.ItmEasting, &texts.ItmNorthing, &texts.Range,
                                             &texts.Bearing,    &texts.BackBearing};

@@ -1,6 +1,6 @@
 // TDetailsForm: the "Details" window beside the main one. It follows every
 // conversion request and shows, for the request's location, UTM, MGRS, the
-// Irish Grid and ITM, and the WGS84 geodesic from Home (CDetailTexts), each in
+// Irish Grid and ITM, and the WGS84 geodesic from Home (CDetails), each in
 // a read-only field that can be selected and copied, units in the text. The
 // range is in km or miles as the main window's unit buttons say. A value that
 // reads "Invalid" gives its reason as the field's tooltip. Made hidden with
@@ -8,6 +8,7 @@
 // only keeps the last location, and computes when shown and on each request.
 #pragma once
 
+#include "app/DetailsText.h"
 #include "app/RequestListener.h"
 #include "locator/Locator.h"
 
@@ -33,7 +34,7 @@ public:
   // one (a window moved by the user stays where it was put).
   void ShowBeside(const QWidget& mainWindow);
 
-  void RequestDone(const CLocator& location, const CLocator* home) override;
+  void RequestDone(const CRecord& record, const CLocator* home) override;
 
   // The field of each value, in the order shown: for tests.
   enum class EDetail
@@ -57,6 +58,7 @@ private:
 
   CVorlaneLogic& Logic;
   std::function<bool()> Imperial;
+  CDetails Details;
   CLocator Location;
   CLocator Home;
   bool HasHome = false;

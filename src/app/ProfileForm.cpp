@@ -368,9 +368,9 @@ TProfileForm::TProfileForm(const CVorlaneWindow& units) : QWidget(nullptr), Unit
 
 TProfileForm::~TProfileForm() = default;
 
-void TProfileForm::RequestDone(const CLocator& location, const CLocator* home)
+void TProfileForm::RequestDone(const CRecord& record, const CLocator* home)
 {
-  Location = location;
+  Location = record.Valid ? CLocator(record.Latitude, record.Longitude) : CLocator();
   Home.reset();
   if (home != nullptr)
     Home = *home;

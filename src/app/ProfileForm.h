@@ -76,7 +76,7 @@ public:
   explicit TProfileForm(const CVorlaneWindow& units);
   ~TProfileForm() override;
 
-  void RequestDone(const CLocator& location, const CLocator* home) override;
+  void RequestDone(const CRecord& record, const CLocator* home) override;
   // Computes and draws again from the last request and the fields.
   void Recompute();
 

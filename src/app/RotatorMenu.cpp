@@ -1,5 +1,6 @@
 #include "app/RotatorMenu.h"
 
+#include "app/VorlaneLogic.h"
 #include "locator/FixedText.h"
 #include "rotator/RotatorBearing.h"
 #include "rotator/RotatorClient.h"
@@ -47,8 +48,8 @@ struct TRotatorMenu::CWorker
   std::unique_ptr<CRotatorClient> Client;
 };
 
-TRotatorMenu::TRotatorMenu(QMainWindow& window, QLabel* bearing, QLabel* backBearing)
-  : QObject(&window), Window(window), Bearing(bearing), BackBearing(backBearing),
+TRotatorMenu::TRotatorMenu(QMainWindow& window, CVorlaneLogic& logic)
+  : QObject(&window), Window(window), Logic(logic),
     Worker(std::make_shared<CWorker>()), TimeLimit(RotatorDefaultTimeout)
 {
   Menu = Window.menuBar()->addMenu(tr("Rotator"));
@@ -79,8 +80,8 @@ TRotatorMenu::TRotatorMenu(QMainWindow& window, QLabel* bearing, QLabel* backBea
   connect(PollTimer, &QTimer::timeout, this, [this] { Poll(); });
 
   connect(ConnectAction, &QAction::triggered, this, [this] { OpenConnectDialog(); });
-  connect(TurnAction, &QAction::triggered, this, [this] { Turn(Bearing, "bearing"); });
-  connect(TurnBackAction, &QAction::triggered, this, [this] { Turn(BackBearing, "back bearing"); });
+  connect(TurnAction, &QAction::triggered, this, [this] { Turn(false); });
+  connect(TurnBackAction, &QAction::triggered, this, [this] { Turn(true); });
   connect(StopAction, &QAction::triggered, this, [this] { StopClick(); });
   connect(DisconnectAction, &QAction::triggered, this, [this] { Disconnect(); });
   UpdateActions();
@@ -192,12 +193,14 @@ void TRotatorMenu::ShowMessage(const QString& message)
   Window.statusBar()->showMessage(message, static_cast<int>(RotatorMessageTime.count()));
 }
 
-void TRotatorMenu::Turn(QLabel* label, const char* what)
+void TRotatorMenu::Turn(bool back)
 {
-  double bearing = 0.0;
-  if (label == nullptr || label->isHidden() || !BearingFromCaption(label->text().toStdString(), bearing))
+  CHomePath path;
+  std::string why;
+  if (!Logic.PathFromHome(path, why))
   {
-    ShowMessage(tr("No %1 to turn to: set Home and enter a location").arg(tr(what)));
+    ShowMessage(tr("No %1 to turn to: %2")
+                    .arg(back ? tr("back bearing") : tr("bearing"), QString::fromStdString(why)));
     return;
   }
   if (!Connected)
@@ -205,7 +208,7 @@ void TRotatorMenu::Turn(QLabel* label, const char* what)
     ShowMessage(tr("Rotator not connected: choose Rotator > Connect..."));
     return;
   }
-  const double azimuth = RotatorBearing(bearing);
+  const double azimuth = RotatorBearing(back ? path.BackBearingDeg : path.BearingDeg);
   ShowMessage(tr("Rotator: sending %1...").arg(Degrees(azimuth)));
   Command(ECommand::Turn, azimuth);
 }

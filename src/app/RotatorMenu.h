@@ -1,7 +1,9 @@
 // TRotatorMenu: the window's "Rotator" menu. It points the antenna through
 // Hamlib's rotctld: Connect... (host and port, remembered in the settings),
-// Turn to bearing (Ctrl+R) and Turn to back bearing (the bearings the Home
-// panel shows, sent with one decimal, 360.0 as 0.0), Stop and Disconnect.
+// Turn to bearing (Ctrl+R) and Turn to back bearing (the bearings of the
+// location on screen from the Home set now, as the Home panel writes them:
+// one decimal, 360.0 as 0.0; nothing is sent, and the status bar says why,
+// with no Home, no valid location or the location at Home), Stop and Disconnect.
 // While connected a status-bar label shows the rotator's azimuth in degrees,
 // asked at most twice a second. Every call to the daemon runs on a thread of
 // its own within CRotatorClient's time limit, so the window never waits for
@@ -18,6 +20,7 @@
 #include <memory>
 
 class CRotatorClient;
+class CVorlaneLogic;
 class QAction;
 class QDialog;
 class QLabel;
@@ -37,8 +40,8 @@ class TRotatorMenu : public QObject
 {
 public:
   // Adds the menu to window's menu bar and a label to its status bar. The
-  // bearings are read from the two Home-panel labels when a turn is asked.
-  TRotatorMenu(QMainWindow& window, QLabel* bearing, QLabel* backBearing);
+  // bearings are asked of logic, which must outlive the menu, when a turn is asked.
+  TRotatorMenu(QMainWindow& window, CVorlaneLogic& logic);
   ~TRotatorMenu() override;
 
   // What Connect... does once its dialog is accepted; also remembers the address.
@@ -69,7 +72,7 @@ private:
   };
 
   void OpenConnectDialog();
-  void Turn(QLabel* label, const char* what);
+  void Turn(bool back);
   void StopClick();
   void Poll();
   void Command(ECommand command, double azimuth);
@@ -79,8 +82,7 @@ private:
   void Post(std::function<void(CRotatorClient&)> work);
 
   QMainWindow& Window;
-  QPointer<QLabel> Bearing;
-  QPointer<QLabel> BackBearing;
+  CVorlaneLogic& Logic;
   QThread* Thread = nullptr;
   QObject* ThreadContext = nullptr;
   std::shared_ptr<CWorker> Worker;

@@ -401,7 +401,7 @@ void TVorlane::BuildMenu()
   // The shortcuts work with the menu bar hidden, too.
   addAction(Help1);
   addAction(About1);
-  Rotator = new TRotatorMenu(*this, Bearing, BackBearing);
+  Rotator = new TRotatorMenu(*this, VorlaneLogic);
   QMenu* options = bar->addMenu(tr("Options"));
   options->setLayoutDirection(Qt::LeftToRight); // the bar itself runs right to left
   options->setToolTipsVisible(true);            // the item's tool tip says where the grid is

@@ -24,6 +24,10 @@ const std::vector<EField> WindowFields = {EField::Decimal,    EField::Easting, E
                                           EField::BearingDeg, EField::BackBearingDeg,
                                           EField::Height,     EField::HeightSource};
 
+// The great circle from Home alone, for the rotator.
+const std::vector<EField> HomePathFields = {EField::RangeKm, EField::BearingDeg,
+                                            EField::BackBearingDeg};
+
 CConversionOptions WindowOptions()
 {
   // One height per request: GTOPO30 read as it always was, fine tiles a few
@@ -45,7 +49,7 @@ CProcessObjects::~CProcessObjects() { TerrainDirectory = PreviousTerrainDirector
 CVorlaneLogic::CVorlaneLogic(CVorlaneWindow& window, CProcessObjects& objects,
                              const std::string& startupHelpFile)
   : Window(window), Objects(objects), Conversion(WindowOptions(), WindowFields),
-    HelpFile(startupHelpFile)
+    HomePathConversion(WindowOptions(), HomePathFields), HelpFile(startupHelpFile)
 {
 }
 
@@ -72,7 +76,8 @@ void CVorlaneLogic::BaseLocatorChange()
     if (Conversion.UsesOstn15())
       Window.SetShown(EShown::Ostn15Mark, false);
     Window.SetToolTip(EEdit::Height, HeightHint);
-    Notify(location);
+    Record.SetInvalid();
+    Notify();
     return;
   }
 
@@ -81,20 +86,20 @@ void CVorlaneLogic::BaseLocatorChange()
     Conversion.SetHome(Objects.HomeLocator);
   else
     Conversion.ClearHome();
-  CRecord record;
+  CRecord& record = Record;
   Conversion.Describe(location, record);
   // Off the grid the metres read 0.
   Window.SetEditText(EEdit::LatLonField, record.Decimal);
-  Window.SetEditText(EEdit::Easting, std::to_string(record.HasGrid ? record.Easting : 0));
-  Window.SetEditText(EEdit::Northing, std::to_string(record.HasGrid ? record.Northing : 0));
+  Window.SetEditText(EEdit::Easting, std::to_string(record.Grid ? record.Grid->Easting : 0));
+  Window.SetEditText(EEdit::Northing, std::to_string(record.Grid ? record.Grid->Northing : 0));
   Window.SetEditText(EEdit::Maid8, record.Maidenhead);
   Window.SetEditText(EEdit::OS6, record.Ngr);
   // No mark where a point falls back to the Helmert shift.
   if (Conversion.UsesOstn15())
-    Window.SetShown(EShown::Ostn15Mark, record.HasGrid && record.Datum() == EDatum::Ostn15);
-  if (record.HasRange)
+    Window.SetShown(EShown::Ostn15Mark, record.Grid && record.Datum() == EDatum::Ostn15);
+  if (record.Path)
     WriteRange(record);
-  Notify(location);
+  Notify();
   // Last, and a malformed tile header leaves the field as it was. Each
   // request looks at the terrain folder afresh.
   Conversion.ReopenTerrain(TerrainDirectory);
@@ -105,11 +110,41 @@ void CVorlaneLogic::BaseLocatorChange()
                                      : HeightFromPrefix + record.HeightSource);
 }
 
-void CVorlaneLogic::Notify(const CLocator& location)
+void CVorlaneLogic::Notify()
 {
   const bool homeSet = Objects.HomeSet == 1 && Objects.HomeLocator.IsValid();
   for (CRequestListener* listener : Listeners)
-    listener->RequestDone(location, homeSet ? &Objects.HomeLocator : nullptr);
+    listener->RequestDone(Record, homeSet ? &Objects.HomeLocator : nullptr);
+}
+
+bool CVorlaneLogic::PathFromHome(CHomePath& path, std::string& why)
+{
+  // The Home panel's labels may be older than Home or than the input: the
+  // path is worked out afresh from both as they are now.
+  if (Objects.HomeSet != 1 || !Objects.HomeLocator.IsValid())
+  {
+    why = NoHomeReason;
+    return false;
+  }
+  if (!RequestRun || !Record.Valid)
+  {
+    why = NoLocationReason;
+    return false;
+  }
+  HomePathConversion.SetHome(Objects.HomeLocator);
+  CLocator location(Record.Latitude, Record.Longitude);
+  if (!HomePathConversion.Describe(location, HomePathRecord) || !HomePathRecord.Path)
+  {
+    why = NoLocationReason;
+    return false;
+  }
+  if (HomePathRecord.Path->RangeKm < HomePathMinRangeKm)
+  {
+    why = AtHomeReason;
+    return false;
+  }
+  path = *HomePathRecord.Path;
+  return true;
 }
 
 void CVorlaneLogic::AddListener(CRequestListener& listener) { Listeners.push_back(&listener); }
@@ -136,8 +171,9 @@ void CVorlaneLogic::ReadSelectedSite(CLocator& location)
 void CVorlaneLogic::WriteRange(const CRecord& record)
 {
   Window.SetCaption(ECaption::Range, "Range " + record.Range);
-  Window.SetCaption(ECaption::Bearing, "Bearing " + BearingText(record.BearingDeg) + " deg");
-  Window.SetCaption(ECaption::BackBearing, "Back " + BearingText(record.BackBearingDeg) + " deg");
+  Window.SetCaption(ECaption::Bearing, "Bearing " + BearingText(record.Path->BearingDeg) + " deg");
+  Window.SetCaption(ECaption::BackBearing,
+                    "Back " + BearingText(record.Path->BackBearingDeg) + " deg");
   for (EShown label : {EShown::Range, EShown::Bearing, EShown::BackBearing})
     Window.SetShown(label, true);
 }

@@ -29,6 +29,13 @@ inline const std::string HeightHint = "Height above MSL from the terrain tiles";
 inline const std::string HeightFromPrefix = "Height above MSL from ";
 inline const std::string HeightFromNoTile = "Height above MSL: no terrain tile has this location";
 
+// Why there is no path from Home to turn a rotator along.
+inline const std::string NoHomeReason = "set Home and enter a location";
+inline const std::string NoLocationReason = "enter a valid location";
+inline const std::string AtHomeReason = "the location is Home";
+// Closer than this to Home a bearing names no direction.
+inline constexpr double HomePathMinRangeKm = 0.001;
+
 // Items of FORMAT: the notations, whose index is their code, then the sites.
 inline constexpr int FormatItemCount = 5;
 inline constexpr int FormatSiteName = 4;
@@ -94,6 +101,11 @@ public:
 
   const std::string& GetHelpFile() const { return HelpFile; }
 
+  // The great circle from the Home set now to the location of the last
+  // request (the rotator's bearings). False with the reason, for the user,
+  // when there is no Home, no valid location, or the location is Home.
+  bool PathFromHome(CHomePath& path, std::string& why);
+
   // Listeners hear of every request from now on, in the order added; each
   // must outlive the logic or be removed first.
   void AddListener(CRequestListener& listener);
@@ -103,7 +115,7 @@ private:
   // The site-name branch; leaves location invalid when there is no site.
   void ReadSelectedSite(CLocator& location);
   void WriteRange(const CRecord& record);
-  void Notify(const CLocator& location);
+  void Notify();
   // Reads the grid once; false (the item disabled) when it is unusable.
   bool OpenGrid();
   void ShowOstn15Item(bool checked);
@@ -112,6 +124,10 @@ private:
   CProcessObjects& Objects;
   // Its units, Home and terrain folder are set afresh by each request.
   CConversion Conversion;
+  // The last request's record: what listeners are given.
+  CRecord Record;
+  CConversion HomePathConversion;
+  CRecord HomePathRecord;
   std::vector<std::string> GridCandidates;
   std::optional<COstn15> Grid; // read at the first use only
   bool RequestRun = false;     // the fields show a request's results

@@ -171,16 +171,17 @@ void CRecordWriter::Write(const CRecord& record)
   bool first = true;
   for (EField field : Fields)
   {
-    // "error" is there only when the input was not valid.
-    if (field == EField::Error && record.Valid)
+    const CFieldRow& row = FieldRow(field);
+    const CFieldValue value = row.Read(record);
+    if (!value.Present && row.JsonOmitsAbsent)
       continue;
     if (!first)
       Out.Append(',');
     first = false;
     Out.Append('"');
-    Out.Append(FieldName(field));
+    Out.Append(row.Name);
     Out.Append("\":");
-    WriteJsonValue(field, record);
+    WriteJsonValue(row, value);
   }
   Out.Append("}\n");
 }
@@ -242,92 +243,33 @@ void AppendJsonString(COutBuffer& out, std::string_view text)
 void CRecordWriter::WritePlainField(EField field, const CRecord& r)
 {
   // A value that does not exist is an empty column.
-  switch (field)
+  const CFieldRow& row = FieldRow(field);
+  const CFieldValue value = row.Read(r);
+  if (!value.Present)
+    return;
+  switch (row.Kind)
   {
-  case EField::Input: PlainText(r.Input); break;
-  case EField::Valid: Out.Append(r.Valid ? "true" : "false"); break;
-  case EField::Error: PlainText(r.Valid ? std::string_view() : std::string_view(r.Error)); break;
-  case EField::Name: PlainText(r.Name); break;
-  case EField::Latitude: if (r.Valid) Out.AppendDouble(r.Latitude); break;
-  case EField::Longitude: if (r.Valid) Out.AppendDouble(r.Longitude); break;
-  case EField::Decimal: Out.Append(r.Decimal); break;
-  case EField::Dms: Out.Append(r.Dms); break;
-  case EField::Maidenhead: Out.Append(r.Maidenhead); break;
-  case EField::Ngr: Out.Append(r.Ngr); break;
-  case EField::Easting: if (r.HasGrid) Out.AppendInt(r.Easting); break;
-  case EField::Northing: if (r.HasGrid) Out.AppendInt(r.Northing); break;
-  case EField::Datum: if (r.Valid) Out.Append(DatumName(r.Datum())); break;
-  case EField::HeightM: if (r.HasHeight) Out.AppendInt(r.HeightM); break;
-  case EField::Height: Out.Append(r.Height); break;
-  case EField::HeightSource: PlainText(r.HeightSource); break;
-  case EField::RangeKm: if (r.HasRange) Out.AppendDouble(r.RangeKm); break;
-  case EField::Range: Out.Append(r.Range); break;
-  case EField::BearingDeg: if (r.HasRange) Out.AppendDouble(r.BearingDeg); break;
-  case EField::BackBearingDeg: if (r.HasRange) Out.AppendDouble(r.BackBearingDeg); break;
-  case EField::Utm: Out.Append(r.Utm); break;
-  case EField::Mgrs: Out.Append(r.Mgrs); break;
-  case EField::IrishGrid: Out.Append(r.IrishGrid); break;
-  case EField::ItmEasting: if (r.HasItm) Out.AppendInt(r.ItmEasting); break;
-  case EField::ItmNorthing: if (r.HasItm) Out.AppendInt(r.ItmNorthing); break;
-  case EField::RangeEllipsoidKm: if (r.HasEllipsoidRange) Out.AppendDouble(r.RangeEllipsoidKm); break;
-  case EField::BearingEllipsoidDeg: if (r.HasEllipsoidRange) Out.AppendDouble(r.BearingEllipsoidDeg); break;
-  case EField::BackBearingEllipsoidDeg: if (r.HasEllipsoidRange) Out.AppendDouble(r.BackBearingEllipsoidDeg); break;
+  case EFieldKind::Text: Out.Append(value.Text); break;
+  case EFieldKind::UserText: PlainText(value.Text); break;
+  case EFieldKind::Integer: Out.AppendInt(value.Integer); break;
+  case EFieldKind::Real: Out.AppendDouble(value.Real); break;
+  case EFieldKind::Bool: Out.Append(value.Flag ? "true" : "false"); break;
   }
 }
 
-void CRecordWriter::WriteJsonValue(EField field, const CRecord& r)
+void CRecordWriter::WriteJsonValue(const CFieldRow& row, const CFieldValue& value)
 {
-  auto number = [this](bool present, double value) {
-    if (present)
-      Out.AppendDouble(value);
-    else
-      Out.Append("null");
-  };
-  auto integer = [this](bool present, long long value) {
-    if (present)
-      Out.AppendInt(value);
-    else
-      Out.Append("null");
-  };
-  switch (field)
+  if (!value.Present)
   {
-  case EField::Input: JsonText(r.Input); break;
-  case EField::Valid: Out.Append(r.Valid ? "true" : "false"); break;
-  case EField::Error: JsonText(r.Error); break;
-  case EField::Name: JsonText(r.Name); break;
-  case EField::Latitude: number(r.Valid, r.Latitude); break;
-  case EField::Longitude: number(r.Valid, r.Longitude); break;
-  case EField::Decimal: JsonText(r.Decimal); break;
-  case EField::Dms: JsonText(r.Dms); break;
-  case EField::Maidenhead: JsonText(r.Maidenhead); break;
-  case EField::Ngr: JsonText(r.Ngr); break;
-  case EField::Easting: integer(r.HasGrid, r.Easting); break;
-  case EField::Northing: integer(r.HasGrid, r.Northing); break;
-  case EField::Datum:
-    if (r.Valid)
-      JsonText(DatumName(r.Datum()));
-    else
-      Out.Append("null");
-    break;
-  case EField::HeightM: integer(r.HasHeight, r.HeightM); break;
-  case EField::Height: JsonText(r.Height); break;
-  case EField::HeightSource:
-    if (r.HeightSource.empty())
-      Out.Append("null");
-    else
-      JsonText(r.HeightSource);
-    break;
-  case EField::RangeKm: number(r.HasRange, r.RangeKm); break;
-  case EField::Range: JsonText(r.Range); break;
-  case EField::BearingDeg: number(r.HasRange, r.BearingDeg); break;
-  case EField::BackBearingDeg: number(r.HasRange, r.BackBearingDeg); break;
-  case EField::Utm: JsonText(r.Utm); break;
-  case EField::Mgrs: JsonText(r.Mgrs); break;
-  case EField::IrishGrid: JsonText(r.IrishGrid); break;
-  case EField::ItmEasting: integer(r.HasItm, r.ItmEasting); break;
-  case EField::ItmNorthing: integer(r.HasItm, r.ItmNorthing); break;
-  case EField::RangeEllipsoidKm: number(r.HasEllipsoidRange, r.RangeEllipsoidKm); break;
-  case EField::BearingEllipsoidDeg: number(r.HasEllipsoidRange, r.BearingEllipsoidDeg); break;
-  case EField::BackBearingEllipsoidDeg: number(r.HasEllipsoidRange, r.BackBearingEllipsoidDeg); break;
+    Out.Append("null");
+    return;
+  }
+  switch (row.Kind)
+  {
+  case EFieldKind::Text:
+  case EFieldKind::UserText: JsonText(value.Text); break;
+  case EFieldKind::Integer: Out.AppendInt(value.Integer); break;
+  case EFieldKind::Real: Out.AppendDouble(value.Real); break;
+  case EFieldKind::Bool: Out.Append(value.Flag ? "true" : "false"); break;
   }
 }

@@ -57,7 +57,7 @@ public:
 
 private:
   void WritePlainField(EField field, const CRecord& record);
-  void WriteJsonValue(EField field, const CRecord& record);
+  void WriteJsonValue(const CFieldRow& row, const CFieldValue& value);
   void PlainText(std::string_view text);
   void JsonText(std::string_view text);
 

@@ -97,9 +97,9 @@ int RunRotatorCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   }
   CRecord record;
   const std::string& location = commandLine.Locations.front();
-  if (!conversion.Convert(TrimLine(location), record) || !record.HasRange)
+  if (!conversion.Convert(TrimLine(location), record) || !record.Path)
     return Failed(err, location + ": " + (record.Error.empty() ? "no bearing" : record.Error));
-  const double bearing = RotatorBearing(record.BearingDeg);
+  const double bearing = RotatorBearing(record.Path->BearingDeg);
   if (!client.SetPosition(bearing))
     return Failed(err, client.Error());
   out << FixedText(bearing, AzimuthPrecision, AzimuthDecimals) << '\n' << std::flush;

@@ -14,6 +14,7 @@
 namespace
 {
 const std::string TerrainErrorText = "Error";
+const std::string NoLocationReason = "no valid location";
 
 // Why numbers that were read give no valid location.
 std::string RangeError(double latitude, double longitude)
@@ -151,16 +152,10 @@ CConversion::CConversion(CConversionOptions options, const std::vector<EField>& 
   : Options(std::move(options)), Reader(Options.From), Grid(grid)
 {
   for (EField field : fields)
+  {
     Need[static_cast<int>(field)] = true;
-  // The datum of a point is that of its grid results.
-  NeedGrid = Needs(EField::Ngr) || Needs(EField::Easting) || Needs(EField::Northing) ||
-             Needs(EField::Datum);
-  NeedRange = Needs(EField::RangeKm) || Needs(EField::Range) || Needs(EField::BearingDeg) ||
-              Needs(EField::BackBearingDeg);
-  NeedHeight = Needs(EField::HeightM) || Needs(EField::Height) || Needs(EField::HeightSource);
-  NeedItm = Needs(EField::ItmEasting) || Needs(EField::ItmNorthing);
-  NeedEllipsoid = Needs(EField::RangeEllipsoidKm) || Needs(EField::BearingEllipsoidDeg) ||
-                  Needs(EField::BackBearingEllipsoidDeg);
+    NeedGroup[static_cast<int>(FieldGroup(field))] = true;
+  }
 }
 
 CConversion::~CConversion() = default;
@@ -220,7 +215,7 @@ bool CConversion::ConvertAllButHeight(std::string_view text, CRecord& record)
   if (!ReadInput(text, record))
     return false;
   Describe(Location, record);
-  return NeedHeight;
+  return Needs(EFieldGroup::Height);
 }
 
 void CConversion::PrefetchHeight(const CRecord& record)
@@ -271,9 +266,9 @@ EDatum CConversion::ReadThroughGrid(CLocator& location) const
 
 EDatum CRecord::Datum() const
 {
-  if (!HasGrid && !ReadFromGrid)
+  if (!Grid && !ReadFromGrid)
     return GridDatum;
-  const bool gridOk = !HasGrid || GridDatum == EDatum::Ostn15;
+  const bool gridOk = !Grid || GridDatum == EDatum::Ostn15;
   const bool readOk = !ReadFromGrid || ReadDatum == EDatum::Ostn15;
   return gridOk && readOk ? EDatum::Ostn15 : EDatum::Helmert;
 }
@@ -281,24 +276,26 @@ EDatum CRecord::Datum() const
 void CRecord::SetInvalid()
 {
   Valid = false;
-  HasGrid = false;
+  Grid.reset();
   GridDatum = EDatum::Helmert;
   ReadFromGrid = false;
   ReadDatum = EDatum::Helmert;
   HasHeight = false;
-  HasRange = false;
-  HasItm = false;
-  HasEllipsoidRange = false;
-  for (std::string* text : {&Decimal, &Dms, &Maidenhead, &Ngr, &Height, &Range, &Utm, &Mgrs,
-                            &IrishGrid})
-    *text = InvalidText;
+  Path.reset();
+  Itm.reset();
+  Ellipsoid.reset();
+  for (int i = 0; i < FieldCount; ++i)
+    if (std::string CRecord::* const text = FieldRow(static_cast<EField>(i)).Text)
+      this->*text = InvalidText;
   HeightSource.clear();
+  for (std::string* reason : {&UtmReason, &MgrsReason, &IrishGridReason, &ItmReason})
+    *reason = NoLocationReason;
 }
 
 void CConversion::Fill(CLocator& location, CRecord& record)
 {
   Describe(location, record);
-  if (NeedHeight)
+  if (Needs(EFieldGroup::Height))
     FinishHeight(record);
 }
 
@@ -330,38 +327,45 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
   record.Error.clear();
   record.Latitude = location.GetLatitude();
   record.Longitude = location.GetLongitude();
-  if (Needs(EField::Decimal))
+  if (Needs(EFieldGroup::Decimal))
     record.Decimal = location.GetTextAs(LocatorFormatDecimal, Options.Places);
-  if (Needs(EField::Dms))
+  if (Needs(EFieldGroup::Dms))
     record.Dms = location.GetDmsText();
   // One projection serves the reference and the metres.
   record.GridDatum = EDatum::Helmert;
-  if (NeedGrid && UsesOstn15())
+  if (Needs(EFieldGroup::Grid) && UsesOstn15())
   {
     CGridReferenceText grid =
         Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits);
-    record.HasGrid = grid.Valid;
     record.Ngr = std::move(grid.Text);
-    record.Easting = grid.Easting;
-    record.Northing = grid.Northing;
+    record.Grid.reset();
+    if (grid.Valid)
+      record.Grid = CEastingNorthing{grid.Easting, grid.Northing};
     record.GridDatum = grid.Datum;
   }
-  else if (NeedGrid)
-    record.HasGrid = GetGridReferenceAndMetres(location, Options.NgrDigits, record.Ngr,
-                                                        record.Easting, record.Northing) != 0;
-  if (NeedRange)
+  else if (Needs(EFieldGroup::Grid))
   {
-    record.HasRange = HomeIsSet;
+    CEastingNorthing metres;
+    record.Grid.reset();
+    if (GetGridReferenceAndMetres(location, Options.NgrDigits, record.Ngr, metres.Easting,
+                                  metres.Northing) != 0)
+      record.Grid = metres;
+  }
+  if (Needs(EFieldGroup::Range))
+  {
+    record.Path.reset();
     if (HomeIsSet)
     {
+      CHomePath path;
       double range = 0.0;
-      CPath(Home, location).GetRangeAndBearing(range, record.BearingDeg);
+      CPath(Home, location).GetRangeAndBearing(range, path.BearingDeg);
       // The back bearing is its own path's bearing: on a sphere it is not bearing + 180.
-      CPath(location, Home).GetRangeAndBearing(record.RangeKm, record.BackBearingDeg);
-      record.Range = RangeText(record.RangeKm, Options.Imperial);
+      CPath(location, Home).GetRangeAndBearing(path.RangeKm, path.BackBearingDeg);
+      record.Range = RangeText(path.RangeKm, Options.Imperial);
+      record.Path = path;
     }
   }
-  if (Needs(EField::Maidenhead))
+  if (Needs(EFieldGroup::Maidenhead))
     record.Maidenhead = location.GetTextAs(LocatorFormatMaidenhead, Options.LocatorLength);
   DescribeGrids(record);
   return true;
@@ -371,34 +375,45 @@ void CConversion::DescribeGrids(CRecord& record)
 {
   const double latitude = record.Latitude;
   const double longitude = record.Longitude;
-  if (Needs(EField::Utm) || Needs(EField::Mgrs))
+  if (Needs(EFieldGroup::Utm))
   {
     const CUtmPosition utm = UtmFromPosition(latitude, longitude);
     if (Needs(EField::Utm))
+    {
       record.Utm = UtmText(utm);
+      record.UtmReason = utm.Reason;
+    }
     if (Needs(EField::Mgrs))
-      record.Mgrs = MgrsFromUtm(utm, latitude).Text;
+    {
+      CGridText mgrs = MgrsFromUtm(utm, latitude);
+      record.Mgrs = std::move(mgrs.Text);
+      record.MgrsReason = std::move(mgrs.Reason);
+    }
   }
-  if (Needs(EField::IrishGrid))
-    record.IrishGrid = IrishGridFromPosition(latitude, longitude, Options.NgrDigits).Text;
-  if (NeedItm)
+  if (Needs(EFieldGroup::IrishGrid))
+  {
+    CGridText irish = IrishGridFromPosition(latitude, longitude, Options.NgrDigits);
+    record.IrishGrid = std::move(irish.Text);
+    record.IrishGridReason = std::move(irish.Reason);
+  }
+  if (Needs(EFieldGroup::Itm))
   {
     const CIrishGridMetres itm = ItmMetres(latitude, longitude);
-    record.HasItm = itm.Valid;
-    record.ItmEasting = static_cast<int>(std::lround(itm.Easting));
-    record.ItmNorthing = static_cast<int>(std::lround(itm.Northing));
+    record.Itm.reset();
+    record.ItmReason = itm.Reason;
+    if (itm.Valid)
+      record.Itm = CEastingNorthing{static_cast<int>(std::lround(itm.Easting)),
+                               static_cast<int>(std::lround(itm.Northing))};
   }
-  if (NeedEllipsoid)
+  if (Needs(EFieldGroup::Ellipsoid))
   {
-    record.HasEllipsoidRange = false;
+    record.Ellipsoid.reset();
     if (HomeIsSet)
     {
       const CEllipsoidPath path =
           EllipsoidPath(Home.GetLatitude(), Home.GetLongitude(), latitude, longitude);
-      record.HasEllipsoidRange = path.Valid;
-      record.RangeEllipsoidKm = path.RangeKm;
-      record.BearingEllipsoidDeg = path.BearingDeg;
-      record.BackBearingEllipsoidDeg = path.BackBearingDeg;
+      if (path.Valid)
+        record.Ellipsoid = CHomePath{path.RangeKm, path.BearingDeg, path.BackBearingDeg};
     }
   }
 }

@@ -93,8 +93,24 @@ private:
   CPastedLocationReader Pasted;
 };
 
-// Every field of one converted input. Texts are kept between records so their
-// storage is reused.
+// The National Grid or ITM position, whole metres.
+struct CEastingNorthing
+{
+  int Easting = 0;
+  int Northing = 0;
+};
+
+// The path from Home: range km, bearings degrees clockwise from north.
+struct CHomePath
+{
+  double RangeKm = 0.0;
+  double BearingDeg = 0.0;     // at Home, towards the location
+  double BackBearingDeg = 0.0; // at the location, towards Home
+};
+
+// Every field of one converted input (the fields' table, Fields.h, says how
+// each is read). A group of numbers is empty when it was not wanted or the
+// location has none. Texts are kept between records so their storage is reused.
 struct CRecord
 {
   std::string Input;
@@ -108,9 +124,7 @@ struct CRecord
   std::string Dms;
   std::string Maidenhead;
   std::string Ngr;
-  bool HasGrid = false;
-  int Easting = 0;  // metres, when HasGrid
-  int Northing = 0; // metres, when HasGrid
+  std::optional<CEastingNorthing> Grid;
   // Which transformation gave the grid fields (when they were wanted), and
   // the position when it was read from a grid reference.
   EDatum GridDatum = EDatum::Helmert;
@@ -122,24 +136,21 @@ struct CRecord
   // The tile the height came from ("N51W001.hgt", "GTOPO30 W020N90"); empty
   // when there is no height.
   std::string HeightSource;
-  bool HasRange = false;
-  double RangeKm = 0.0;
-  double BearingDeg = 0.0;
-  double BackBearingDeg = 0.0;
+  // The great circle on the sphere, when Home is set.
+  std::optional<CHomePath> Path;
   std::string Range;
   // The world's grids; "Invalid" where the location has none (the Irish Grid
-  // and ITM outside Ireland and its waters).
+  // and ITM outside Ireland and its waters), with the reason.
   std::string Utm;
-  std::string Mgrs;      // at 1 m
+  std::string Mgrs; // at 1 m
+  std::string UtmReason;
+  std::string MgrsReason;
   std::string IrishGrid; // with NgrDigits digits
-  bool HasItm = false;
-  int ItmEasting = 0;  // metres, when HasItm
-  int ItmNorthing = 0; // metres, when HasItm
-  // The WGS84 geodesic from Home, when HasEllipsoidRange.
-  bool HasEllipsoidRange = false;
-  double RangeEllipsoidKm = 0.0;
-  double BearingEllipsoidDeg = 0.0;
-  double BackBearingEllipsoidDeg = 0.0;
+  std::string IrishGridReason;
+  std::optional<CEastingNorthing> Itm;
+  std::string ItmReason;
+  // The WGS84 geodesic from Home, when Home is set.
+  std::optional<CHomePath> Ellipsoid;
   // A tile header that could not be read while looking up the height.
   std::string TerrainError;
 
@@ -221,15 +232,12 @@ private:
   EDatum ReadThroughGrid(CLocator& location) const;
   void DescribeGrids(CRecord& record);
   bool Needs(EField field) const { return Need[static_cast<int>(field)]; }
+  // Whether any field of the group is wanted.
+  bool Needs(EFieldGroup group) const { return NeedGroup[static_cast<int>(group)]; }
 
   CConversionOptions Options;
   bool Need[FieldCount] = {};
-  // Whether any field of the grid, the range or the height is wanted.
-  bool NeedGrid = false;
-  bool NeedRange = false;
-  bool NeedHeight = false;
-  bool NeedItm = false;
-  bool NeedEllipsoid = false;
+  bool NeedGroup[FieldGroupCount] = {};
   CLocationReader Reader;
   const COstn15* Grid = nullptr;
   CLocator Home;

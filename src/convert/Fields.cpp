@@ -1,42 +1,159 @@
 #include "convert/Fields.h"
 
+#include "convert/Conversion.h"
 #include "convert/Notation.h"
 
 #include <array>
 
 namespace
 {
-// The notations' fields take their names from the notations' table.
-constexpr std::array<std::string_view, FieldCount> FieldNames = {
-    "input",
-    "valid",
-    "error",
-    "name",
-    "latitude",
-    "longitude",
-    NamesOf(LocatorFormatDecimal).FieldName,
-    NamesOf(LocatorFormatDms).FieldName,
-    NamesOf(LocatorFormatMaidenhead).FieldName,
-    NamesOf(LocatorFormatGridReference).FieldName,
-    "easting",
-    "northing",
-    "datum",
-    "height_m",
-    "height",
-    "height_source",
-    "range_km",
-    "range",
-    "bearing_deg",
-    "back_bearing_deg",
-    "utm",
-    "mgrs",
-    "irish_grid",
-    "itm_easting",
-    "itm_northing",
-    "range_ellipsoid_km",
-    "bearing_ellipsoid_deg",
-    "back_bearing_ellipsoid_deg",
-};
+using K = EFieldKind;
+using G = EFieldGroup;
+
+CFieldValue Absent()
+{
+  CFieldValue value;
+  value.Present = false;
+  return value;
+}
+
+CFieldValue Text(std::string_view text)
+{
+  CFieldValue value;
+  value.Text = text;
+  return value;
+}
+
+CFieldValue Real(bool present, double real)
+{
+  CFieldValue value;
+  value.Present = present;
+  value.Real = real;
+  return value;
+}
+
+CFieldValue Integer(bool present, long long integer)
+{
+  CFieldValue value;
+  value.Present = present;
+  value.Integer = integer;
+  return value;
+}
+
+// A row whose value is one of the record's texts, always there.
+template <std::string CRecord::*Member>
+CFieldValue StoredText(const CRecord& r)
+{
+  return Text(r.*Member);
+}
+
+constexpr CFieldRow TextRow(EField field, std::string_view name, EFieldGroup group,
+                            CFieldValue (*read)(const CRecord&), std::string CRecord::*text,
+                            bool extra = false, bool home = false)
+{
+  return {field, name, K::Text, group, home, false, extra, false, read, text};
+}
+
+constexpr CFieldRow NumberRow(EField field, std::string_view name, EFieldKind kind,
+                              EFieldGroup group, CFieldValue (*read)(const CRecord&),
+                              bool extra = false, bool home = false)
+{
+  return {field, name, kind, group, home, false, extra, false, read, nullptr};
+}
+
+// In the order of EField; the notations' fields take their names from the notations' table.
+constexpr std::array<CFieldRow, FieldCount> Rows = {{
+    {EField::Input, "input", K::UserText, G::Input, false, false, false, false,
+     StoredText<&CRecord::Input>, nullptr},
+    {EField::Valid, "valid", K::Bool, G::Input, false, false, false, false,
+     [](const CRecord& r) {
+       CFieldValue value;
+       value.Flag = r.Valid;
+       return value;
+     },
+     nullptr},
+    // "error" is there only when the input was not valid.
+    {EField::Error, "error", K::UserText, G::Input, false, false, false, true,
+     [](const CRecord& r) { return r.Valid ? Absent() : Text(r.Error); }, nullptr},
+    {EField::Name, "name", K::UserText, G::Input, false, true, false, false,
+     StoredText<&CRecord::Name>, nullptr},
+    NumberRow(EField::Latitude, "latitude", K::Real, G::Input,
+              [](const CRecord& r) { return Real(r.Valid, r.Latitude); }),
+    NumberRow(EField::Longitude, "longitude", K::Real, G::Input,
+              [](const CRecord& r) { return Real(r.Valid, r.Longitude); }),
+    TextRow(EField::Decimal, NamesOf(LocatorFormatDecimal).FieldName, G::Decimal,
+            StoredText<&CRecord::Decimal>, &CRecord::Decimal),
+    TextRow(EField::Dms, NamesOf(LocatorFormatDms).FieldName, G::Dms, StoredText<&CRecord::Dms>,
+            &CRecord::Dms),
+    TextRow(EField::Maidenhead, NamesOf(LocatorFormatMaidenhead).FieldName, G::Maidenhead,
+            StoredText<&CRecord::Maidenhead>, &CRecord::Maidenhead),
+    TextRow(EField::Ngr, NamesOf(LocatorFormatGridReference).FieldName, G::Grid,
+            StoredText<&CRecord::Ngr>, &CRecord::Ngr),
+    NumberRow(EField::Easting, "easting", K::Integer, G::Grid,
+              [](const CRecord& r) { return Integer(r.Grid.has_value(), r.Grid ? r.Grid->Easting : 0); }),
+    NumberRow(EField::Northing, "northing", K::Integer, G::Grid,
+              [](const CRecord& r) { return Integer(r.Grid.has_value(), r.Grid ? r.Grid->Northing : 0); }),
+    // The datum of a point is that of its grid results.
+    {EField::Datum, "datum", K::Text, G::Grid, false, false, false, false,
+     [](const CRecord& r) { return r.Valid ? Text(DatumName(r.Datum())) : Absent(); }, nullptr},
+    NumberRow(EField::HeightM, "height_m", K::Integer, G::Height,
+              [](const CRecord& r) { return Integer(r.HasHeight, r.HeightM); }),
+    TextRow(EField::Height, "height", G::Height, StoredText<&CRecord::Height>, &CRecord::Height),
+    // No tile: no value (the file name is as the folder gives it).
+    {EField::HeightSource, "height_source", K::UserText, G::Height, false, false, false, false,
+     [](const CRecord& r) { return r.HeightSource.empty() ? Absent() : Text(r.HeightSource); },
+     nullptr},
+    NumberRow(EField::RangeKm, "range_km", K::Real, G::Range,
+              [](const CRecord& r) { return Real(r.Path.has_value(), r.Path ? r.Path->RangeKm : 0.0); },
+              false, true),
+    TextRow(EField::Range, "range", G::Range, StoredText<&CRecord::Range>, &CRecord::Range, false,
+            true),
+    NumberRow(EField::BearingDeg, "bearing_deg", K::Real, G::Range,
+              [](const CRecord& r) { return Real(r.Path.has_value(), r.Path ? r.Path->BearingDeg : 0.0); },
+              false, true),
+    NumberRow(EField::BackBearingDeg, "back_bearing_deg", K::Real, G::Range,
+              [](const CRecord& r) {
+                return Real(r.Path.has_value(), r.Path ? r.Path->BackBearingDeg : 0.0);
+              },
+              false, true),
+    TextRow(EField::Utm, "utm", G::Utm, StoredText<&CRecord::Utm>, &CRecord::Utm, true),
+    TextRow(EField::Mgrs, "mgrs", G::Utm, StoredText<&CRecord::Mgrs>, &CRecord::Mgrs, true),
+    TextRow(EField::IrishGrid, "irish_grid", G::IrishGrid, StoredText<&CRecord::IrishGrid>,
+            &CRecord::IrishGrid, true),
+    NumberRow(EField::ItmEasting, "itm_easting", K::Integer, G::Itm,
+              [](const CRecord& r) { return Integer(r.Itm.has_value(), r.Itm ? r.Itm->Easting : 0); },
+              true),
+    NumberRow(EField::ItmNorthing, "itm_northing", K::Integer, G::Itm,
+              [](const CRecord& r) { return Integer(r.Itm.has_value(), r.Itm ? r.Itm->Northing : 0); },
+              true),
+    NumberRow(EField::RangeEllipsoidKm, "range_ellipsoid_km", K::Real, G::Ellipsoid,
+              [](const CRecord& r) {
+                return Real(r.Ellipsoid.has_value(), r.Ellipsoid ? r.Ellipsoid->RangeKm : 0.0);
+              },
+              true, true),
+    NumberRow(EField::BearingEllipsoidDeg, "bearing_ellipsoid_deg", K::Real, G::Ellipsoid,
+              [](const CRecord& r) {
+                return Real(r.Ellipsoid.has_value(), r.Ellipsoid ? r.Ellipsoid->BearingDeg : 0.0);
+              },
+              true, true),
+    NumberRow(EField::BackBearingEllipsoidDeg, "back_bearing_ellipsoid_deg", K::Real,
+              G::Ellipsoid,
+              [](const CRecord& r) {
+                return Real(r.Ellipsoid.has_value(),
+                            r.Ellipsoid ? r.Ellipsoid->BackBearingDeg : 0.0);
+              },
+              true, true),
+}};
+
+// A row out of place would give one field another's name and value.
+constexpr bool RowsInOrder()
+{
+  for (int i = 0; i < FieldCount; ++i)
+    if (Rows[static_cast<std::size_t>(i)].Field != static_cast<EField>(i))
+      return false;
+  return true;
+}
+static_assert(RowsInOrder(), "one row per field, in the order of EField");
 
 std::string_view TrimBlanks(std::string_view text)
 {
@@ -49,41 +166,39 @@ std::string_view TrimBlanks(std::string_view text)
 
 } // namespace
 
+const CFieldRow& FieldRow(EField field) { return Rows[static_cast<std::size_t>(field)]; }
+
 std::string FieldNameList()
 {
   std::string names;
-  for (std::string_view name : FieldNames)
+  for (const CFieldRow& row : Rows)
   {
     if (!names.empty())
       names += ", ";
-    names += name;
+    names += row.Name;
   }
   return names;
 }
 
-std::string_view FieldName(EField field) { return FieldNames[static_cast<size_t>(field)]; }
+std::string_view FieldName(EField field) { return FieldRow(field).Name; }
 
-bool IsHomeField(EField field)
-{
-  return field == EField::RangeKm || field == EField::Range || field == EField::BearingDeg ||
-         field == EField::BackBearingDeg || field == EField::RangeEllipsoidKm ||
-         field == EField::BearingEllipsoidDeg || field == EField::BackBearingEllipsoidDeg;
-}
+bool IsHomeField(EField field) { return FieldRow(field).NeedsHome; }
 
-bool IsExtraField(EField field) { return field >= EField::Utm; }
+bool IsExtraField(EField field) { return FieldRow(field).Extra; }
 
-bool IsSiteField(EField field) { return field == EField::Name; }
+bool IsSiteField(EField field) { return FieldRow(field).NeedsSites; }
+
+EFieldGroup FieldGroup(EField field) { return FieldRow(field).Group; }
 
 std::vector<EField> DefaultFields(bool sites, bool home, bool ostn15)
 {
   std::vector<EField> fields;
-  for (int i = 0; i < FieldCount; ++i)
+  for (const CFieldRow& row : Rows)
   {
-    const auto field = static_cast<EField>(i);
-    if ((IsSiteField(field) && !sites) || (IsHomeField(field) && !home) ||
-        (field == EField::Datum && !ostn15) || IsExtraField(field))
+    if ((row.NeedsSites && !sites) || (row.NeedsHome && !home) ||
+        (row.Field == EField::Datum && !ostn15) || row.Extra)
       continue;
-    fields.push_back(field);
+    fields.push_back(row.Field);
   }
   return fields;
 }
@@ -103,7 +218,7 @@ bool ParseFieldList(std::string_view list, bool sites, bool home, std::vector<EF
       return false;
     }
     int index = 0;
-    while (index < FieldCount && FieldNames[static_cast<size_t>(index)] != name)
+    while (index < FieldCount && Rows[static_cast<size_t>(index)].Name != name)
       ++index;
     if (index == FieldCount)
     {

@@ -1,12 +1,17 @@
-// The results of one conversion as fields: their names (vorlane-cli's
-// --fields names and JSON keys), the order they are printed in by default,
-// and the reading of a --fields list. A bad list is reported as a value:
-// false and a message for the user.
+// The results of one conversion as fields, in one table: each field's name
+// (vorlane-cli's --fields names and JSON keys), its kind, the computation it
+// needs, whether it needs Home or a site list, whether it is printed by
+// default, and how its value and presence are read from a record. The
+// conversion's work, the default list and both output forms follow from the
+// table, so a new field is one row here and its value in the record.
+// A bad --fields list is reported as a value: false and a message for the user.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct CRecord;
 
 enum class EField
 {
@@ -44,6 +49,67 @@ enum class EField
 
 inline constexpr int FieldCount = static_cast<int>(EField::BackBearingEllipsoidDeg) + 1;
 
+enum class EFieldKind
+{
+  Text,     // written by the conversion: "Invalid" where there is no location
+  UserText, // as given (input, site and tile names): may hold control characters
+  Integer,
+  Real,
+  Bool,
+};
+
+// The computation a field needs; the conversion does each one wanted once.
+enum class EFieldGroup
+{
+  Input, // the input as read: no work
+  Decimal,
+  Dms,
+  Maidenhead,
+  Grid, // the National Grid: reference, metres and the datum that gave them
+  Height,
+  Range, // the great circle from Home
+  Utm,   // UTM and MGRS share one projection
+  IrishGrid,
+  Itm,
+  Ellipsoid, // the WGS84 geodesic from Home
+};
+
+inline constexpr int FieldGroupCount = static_cast<int>(EFieldGroup::Ellipsoid) + 1;
+
+// One field's value in a record. Present false: no value (an empty column,
+// JSON null); only the member of the field's kind is meaningful.
+struct CFieldValue
+{
+  bool Present = true;
+  std::string_view Text;
+  long long Integer = 0;
+  double Real = 0.0;
+  bool Flag = false;
+};
+
+struct CFieldRow
+{
+  EField Field;
+  std::string_view Name;
+  EFieldKind Kind;
+  EFieldGroup Group;
+  bool NeedsHome;
+  bool NeedsSites;
+  // Left out of the default list.
+  bool Extra;
+  // The JSON object leaves the key out, rather than null, when there is no value.
+  bool JsonOmitsAbsent;
+  CFieldValue (*Read)(const CRecord& record);
+  // The record's own text of a text field (null for the others).
+  std::string CRecord::*Text;
+};
+
+const CFieldRow& FieldRow(EField field);
+inline CFieldValue ReadField(EField field, const CRecord& record)
+{
+  return FieldRow(field).Read(record);
+}
+
 std::string_view FieldName(EField field);
 // Every field name in the default order, comma separated: "input, valid, ...".
 std::string FieldNameList();
@@ -53,6 +119,7 @@ bool IsHomeField(EField field);
 bool IsSiteField(EField field);
 // Fields left out of the default list.
 bool IsExtraField(EField field);
+EFieldGroup FieldGroup(EField field);
 
 // Every field that the run can fill, in the default order: name only with
 // sites, the range fields only with a Home, datum only when OSTN15 is the

@@ -506,10 +506,11 @@ namespace
 // Remembers what each request told it, as the decimal texts of the record.
 struct CHeardRequests : CRequestListener
 {
-  void RequestDone(const CLocator& location, const CLocator* home) override
+  void RequestDone(const CRecord& record, const CLocator* home) override
   {
-    Locations.push_back(location.IsValid() ? CLocator(location).GetText(LocatorFormatDecimal)
-                                           : "none");
+    Locations.push_back(record.Valid
+                            ? CLocator(record.Latitude, record.Longitude).GetText(LocatorFormatDecimal)
+                            : "none");
     Homes.push_back(home ? CLocator(*home).GetText(LocatorFormatDecimal) : "none");
   }
   std::vector<std::string> Locations;

@@ -95,17 +95,17 @@ void ExpectSameFields(const CPlainWindow& window, const CRecord& record, bool ho
   EXPECT_EQ(window.GetEditText(EEdit::Height), record.Height);
   // The window writes 0 where there is no grid position; the tool writes none.
   const auto gridText = [&record](int metres) {
-    return !record.Valid ? std::string("Invalid") : std::to_string(record.HasGrid ? metres : 0);
+    return !record.Valid ? std::string("Invalid") : std::to_string(record.Grid ? metres : 0);
   };
-  EXPECT_EQ(window.GetEditText(EEdit::Easting), gridText(record.Easting));
-  EXPECT_EQ(window.GetEditText(EEdit::Northing), gridText(record.Northing));
+  EXPECT_EQ(window.GetEditText(EEdit::Easting), gridText(record.Grid ? record.Grid->Easting : 0));
+  EXPECT_EQ(window.GetEditText(EEdit::Northing), gridText(record.Grid ? record.Grid->Northing : 0));
   if (home && record.Valid)
   {
-    ASSERT_TRUE(record.HasRange);
+    ASSERT_TRUE(record.Path);
     EXPECT_EQ(window.GetCaption(ECaption::Range), "Range " + record.Range);
-    EXPECT_EQ(window.GetCaption(ECaption::Bearing), "Bearing " + BearingText(record.BearingDeg) + " deg");
+    EXPECT_EQ(window.GetCaption(ECaption::Bearing), "Bearing " + BearingText(record.Path->BearingDeg) + " deg");
     EXPECT_EQ(window.GetCaption(ECaption::BackBearing),
-              "Back " + BearingText(record.BackBearingDeg) + " deg");
+              "Back " + BearingText(record.Path->BackBearingDeg) + " deg");
   }
 }
 

@@ -19,11 +19,11 @@ std::string Whole(const CRecord& r)
                      r.HeightSource + "|" + r.Range + "|" + r.TerrainError;
   if (r.Valid)
     text += "|" + FixedText(r.Latitude, 18, 12) + "|" + FixedText(r.Longitude, 18, 12);
-  if (r.HasRange)
-    for (double v : {r.RangeKm, r.BearingDeg, r.BackBearingDeg})
+  if (r.Path)
+    for (double v : {r.Path->RangeKm, r.Path->BearingDeg, r.Path->BackBearingDeg})
       text += "|" + FixedText(v, 18, 12);
-  if (r.HasGrid)
-    text += "|" + std::to_string(r.Easting) + "|" + std::to_string(r.Northing);
+  if (r.Grid)
+    text += "|" + std::to_string(r.Grid->Easting) + "|" + std::to_string(r.Grid->Northing);
   if (r.HasHeight)
     text += "|" + std::to_string(r.HeightM);
   return text;

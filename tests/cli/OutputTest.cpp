@@ -16,9 +16,7 @@ CRecord ValidRecord()
   r.Latitude = 51.5;
   r.Longitude = -1.25;
   r.Decimal = "51.5000000 N   1.2500000 W";
-  r.HasGrid = true;
-  r.Easting = 452157;
-  r.Northing = 178162;
+  r.Grid = CEastingNorthing{452157, 178162};
   r.HasHeight = false;
   r.Height = "No Data";
   return r;

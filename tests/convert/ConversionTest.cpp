@@ -87,7 +87,7 @@ TEST(Conversion, InvalidInputsSayWhyAndShowInvalid)
     for (const std::string& text : {record.Decimal, record.Dms, record.Maidenhead, record.Ngr,
                                     record.Height})
       EXPECT_EQ(text, "Invalid");
-    EXPECT_FALSE(record.HasGrid);
+    EXPECT_FALSE(record.Grid);
     EXPECT_FALSE(record.HasHeight);
   }
 }
@@ -145,12 +145,12 @@ TEST(Conversion, PrecisionOptionsReachTheWriters)
 TEST(Conversion, GridOnlyInsideTheGrid)
 {
   const CRecord inside = Convert("51.5 N 1.25 W");
-  ASSERT_TRUE(inside.HasGrid);
-  EXPECT_EQ(inside.Easting, CLocator(51.5, -1.25).GetEasting());
-  EXPECT_EQ(inside.Northing, CLocator(51.5, -1.25).GetNorthing());
+  ASSERT_TRUE(inside.Grid);
+  EXPECT_EQ(inside.Grid->Easting, CLocator(51.5, -1.25).GetEasting());
+  EXPECT_EQ(inside.Grid->Northing, CLocator(51.5, -1.25).GetNorthing());
   const CRecord outside = Convert("48.5 N 123.5 W");
   ASSERT_TRUE(outside.Valid);
-  EXPECT_FALSE(outside.HasGrid);
+  EXPECT_FALSE(outside.Grid);
   EXPECT_EQ(outside.Ngr, "Invalid");
 }
 
@@ -217,12 +217,12 @@ TEST(Conversion, RangeAndBearingsFromHome)
     ASSERT_TRUE(conversion.SetHome(c.Home, error)) << error;
     CRecord record;
     ASSERT_TRUE(conversion.Convert(c.Here, record));
-    ASSERT_TRUE(record.HasRange);
+    ASSERT_TRUE(record.Path);
     EXPECT_EQ(record.Range, c.Range);
     if (c.Bearing)
     {
-      EXPECT_EQ(FixedText(record.BearingDeg, 4, 1), c.Bearing);
-      EXPECT_EQ(FixedText(record.BackBearingDeg, 4, 1), c.BackBearing);
+      EXPECT_EQ(FixedText(record.Path->BearingDeg, 4, 1), c.Bearing);
+      EXPECT_EQ(FixedText(record.Path->BackBearingDeg, 4, 1), c.BackBearing);
     }
   }
 }
@@ -314,8 +314,12 @@ TEST(Conversion, Ostn15WithoutAGridIsTheHelmertRecord)
       EXPECT_EQ(r->Longitude, expected.Longitude);
       EXPECT_EQ(r->Decimal, expected.Decimal);
       EXPECT_EQ(r->Ngr, expected.Ngr);
-      EXPECT_EQ(r->Easting, expected.Easting);
-      EXPECT_EQ(r->Northing, expected.Northing);
+      EXPECT_EQ(r->Grid.has_value(), expected.Grid.has_value());
+      if (r->Grid && expected.Grid)
+      {
+        EXPECT_EQ(r->Grid->Easting, expected.Grid->Easting);
+        EXPECT_EQ(r->Grid->Northing, expected.Grid->Northing);
+      }
       EXPECT_EQ(r->Datum(), EDatum::Helmert);
     }
   }

@@ -1,5 +1,5 @@
 // The details' texts: units, the metric/imperial choice, no Home, no location.
-#include "grids/Details.h"
+#include "app/DetailsText.h"
 
 #include "locator/Locator.h"
 
@@ -10,7 +10,8 @@ TEST(Details, DublinFromBelfastInBothUnits)
   const CLocator dublin(53.3498, -6.2603);
   const CLocator belfast(54.5973, -5.9301);
   CDetailTexts texts;
-  DescribeDetails(dublin, &belfast, false, texts);
+  CDetails details;
+  details.Describe(dublin, &belfast, false, texts);
   EXPECT_EQ(texts.Utm, "29N 682353 5914683");
   EXPECT_EQ(texts.Mgrs, "29UPV8235214683");
   EXPECT_EQ(texts.IrishGrid, "O 15900 34671"); // cs2cs: 315900.562 234671.359
@@ -23,14 +24,15 @@ TEST(Details, DublinFromBelfastInBothUnits)
   EXPECT_TRUE(texts.UtmWhy.empty());
   EXPECT_TRUE(texts.IrishWhy.empty());
 
-  DescribeDetails(dublin, &belfast, true, texts);
+  details.Describe(dublin, &belfast, true, texts);
   EXPECT_EQ(texts.Range, "87.323 miles");
 }
 
 TEST(Details, NoHomeAndNoLocation)
 {
   CDetailTexts texts;
-  DescribeDetails(CLocator(51.5, -0.13), nullptr, false, texts);
+  CDetails details;
+  details.Describe(CLocator(51.5, -0.13), nullptr, false, texts);
   EXPECT_EQ(texts.Range, NoHomeText);
   EXPECT_EQ(texts.Bearing, NoHomeText);
   EXPECT_EQ(texts.IrishGrid, "Invalid");
@@ -39,7 +41,7 @@ TEST(Details, NoHomeAndNoLocation)
   EXPECT_EQ(texts.Utm, "30N 699196 5709335");
 
   const CLocator home(51.5, -1.25);
-  DescribeDetails(CLocator(), &home, false, texts);
+  details.Describe(CLocator(), &home, false, texts);
   for (const std::string* text : {&texts.Utm, &texts.Mgrs, &texts.IrishGrid, &texts.ItmEasting,
                                   &texts.Range, &texts.Bearing, &texts.BackBearing})
     EXPECT_EQ(*text, "Invalid");
