@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -205,6 +207,41 @@ private slots:
     QCOMPARE(Message(), QString("Rotator disconnected"));
     PressCtrlR();
     QCOMPARE(Message(), QString("Rotator not connected: choose Rotator > Connect..."));
+  }
+
+  // The Home panel's labels stay as they were after "Set as Home" and after an
+  // input that gives no location: their bearing is never sent.
+  void NothingIsSentWithoutAPathFromHomeNow()
+  {
+    CFakeRotator fake(EFakeRotator::Accepts);
+    Start();
+    ShowBearing();
+    Menu().ConnectTo("127.0.0.1", fake.Port());
+    QTest::mouseClick(Window->SetHome, Qt::LeftButton); // Home is now Beta, on screen
+    QCOMPARE(Window->Bearing->text(), QString("Bearing 31.2 deg"));
+    PressCtrlR();
+    QCOMPARE(Message(), QString("No bearing to turn to: the location is Home"));
+    Menu().TurnBackAction->trigger();
+    QCOMPARE(Message(), QString("No back bearing to turn to: the location is Home"));
+
+    Window->FORMAT->setCurrentIndex(LocatorFormatDecimal);
+    emit Window->FORMAT->activated(LocatorFormatDecimal);
+    Window->BaseLocator->clear();
+    QTest::keyClicks(Window->BaseLocator, "95 N 0 E");
+    QCOMPARE(Window->LatLonField->text(), QString("Invalid"));
+    PressCtrlR();
+    QCOMPARE(Message(), QString("No bearing to turn to: enter a valid location"));
+
+    // Alpha from Beta: the bearing of the path as it is now.
+    Window->BaseLocator->clear();
+    QTest::keyClicks(Window->BaseLocator, "51.5 N 0 E");
+    PressCtrlR();
+    QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator turning to 212.0 deg"), AnswerMs);
+    const std::string received = fake.Received();
+    QCOMPARE(CountLines(received, "P 212.0 0.0"), 1);
+    QCOMPARE(CountLines(received, "P 31.2 0.0"), 0);
+    QCOMPARE(CountLines(received, "P 212.0 0.0") + CountLines(received, "P 31.2 0.0"),
+             static_cast<int>(std::count(received.begin(), received.end(), 'P')));
   }
 
   void PollsAtMostTwiceASecond()

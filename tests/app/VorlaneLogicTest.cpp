@@ -1,4 +1,5 @@
 #include "app/VorlaneLogic.h"
+#include "locator/FixedText.h"
 #include "support/PlainWindow.h"
 #include "support/ScratchFolder.h"
 #include "terrain/GTOPO30.h"
@@ -546,4 +547,51 @@ TEST(Listeners, HearEveryRequestWithHomeOnlyOnceSet)
   const size_t before = heard.Locations.size();
   app.Convert(LocatorFormatDecimal, "50 N 1 W");
   EXPECT_EQ(heard.Locations.size(), before);
+}
+
+// The rotator's path is worked out from the Home set now and the location
+// on screen now, never from the Home panel's labels, which can be older.
+TEST(PathFromHome, FollowsHomeAndLocationAsTheyAreNow)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  CHomePath path;
+  std::string why;
+  app.Convert(LocatorFormatDecimal, "51.5 N 0 E");
+  EXPECT_FALSE(app.Logic->PathFromHome(path, why));
+  EXPECT_EQ(why, NoHomeReason) << "seeded Home is not Home until set";
+
+  app.Logic->SetHomeClick();
+  app.Convert(LocatorFormatDecimal, "52.5 N 1 E");
+  ASSERT_TRUE(app.Logic->PathFromHome(path, why)) << why;
+  EXPECT_EQ(FixedText(path.BearingDeg, 4, 1), "31.2");
+  EXPECT_EQ(FixedText(path.BackBearingDeg, 4, 1), "212.0");
+  EXPECT_EQ(app.Caption(ECaption::Bearing), "Bearing 31.2 deg");
+
+  const struct
+  {
+    const char* Step;
+    std::string Why;
+  } cases[] = {
+      {"Set as Home: the location is Home, the label still reads 31.2", AtHomeReason},
+      {"an input that gives no location", NoLocationReason},
+  };
+  app.Logic->SetHomeClick();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Step);
+    EXPECT_EQ(app.Caption(ECaption::Bearing), "Bearing 31.2 deg");
+    EXPECT_FALSE(app.Logic->PathFromHome(path, why));
+    EXPECT_EQ(why, c.Why);
+    app.Convert(LocatorFormatDecimal, "95 N 0 E");
+  }
+
+  // Close to Home but not at it (a locator's centre read back through Home's text).
+  app.Convert(LocatorFormatMaidenhead, "IO91WM");
+  app.Logic->SetHomeClick();
+  EXPECT_FALSE(app.Logic->PathFromHome(path, why));
+  EXPECT_EQ(why, AtHomeReason);
+  app.Convert(LocatorFormatMaidenhead, "JO01");
+  ASSERT_TRUE(app.Logic->PathFromHome(path, why)) << why;
+  EXPECT_GT(path.RangeKm, 70.0);
 }
