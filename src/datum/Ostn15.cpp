@@ -1,5 +1,6 @@
 #include "datum/Ostn15.h"
 
+#include "locator/FixedText.h"
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
 
@@ -12,6 +13,14 @@
 
 namespace
 {
+// Degrees in messages, as std::to_string wrote them but never with the
+// user's decimal comma.
+constexpr int MessageDegreeDecimals = 6;
+std::string Degrees(double degrees)
+{
+  return FixedText(degrees, FixedTextMaxPrecision, MessageDegreeDecimals);
+}
+
 // PROJ's explicit steps, each naming its file by full path so that no other
 // copy PROJ could find takes its place: the grid's shift (OSGB36 to ETRS89,
 // radians) and the National Grid projection (OSGB36 radians to metres).
@@ -168,7 +177,7 @@ struct COstn15::CState
       const std::vector<PJ_COORD> input = row;
       proj_errno_reset(shift);
       if (proj_trans_array(shift, PJ_FWD, row.size(), row.data()) != 0)
-        return "no shift readable at " + std::to_string(GridSouthDeg + y * GridLatStepDeg) +
+        return "no shift readable at " + Degrees(GridSouthDeg + y * GridLatStepDeg) +
                " N (truncated or corrupt file?)";
       for (int x = 0; x < GridColumns; ++x)
       {
@@ -176,8 +185,8 @@ struct COstn15::CState
         const double lon = row[at].lp.lam - input[at].lp.lam;
         const double lat = row[at].lp.phi - input[at].lp.phi;
         if (!(std::fabs(lon) <= MaxNodeShiftRad && std::fabs(lat) <= MaxNodeShiftRad))
-          return "implausible shift at " + std::to_string(GridSouthDeg + y * GridLatStepDeg) +
-                 " N " + std::to_string(GridWestDeg + x * GridLonStepDeg) + " E (corrupt file?)";
+          return "implausible shift at " + Degrees(GridSouthDeg + y * GridLatStepDeg) +
+                 " N " + Degrees(GridWestDeg + x * GridLonStepDeg) + " E (corrupt file?)";
         ShiftLon[static_cast<size_t>(y) * GridColumns + at] = lon;
         ShiftLat[static_cast<size_t>(y) * GridColumns + at] = lat;
       }
@@ -292,13 +301,13 @@ struct COstn15::CState
       {
         double easting = 0.0, northing = 0.0;
         if (!Forward(latitude, longitude, easting, northing))
-          return "no shift near " + std::to_string(latitude) + " " + std::to_string(longitude);
+          return "no shift near " + Degrees(latitude) + " " + Degrees(longitude);
         double helmertEasting = 0.0, helmertNorthing = 0.0;
         HelmertMetres(latitude, longitude, helmertEasting, helmertNorthing);
         if (!(std::fabs(easting - helmertEasting) <= PlausibleShiftMetres &&
               std::fabs(northing - helmertNorthing) <= PlausibleShiftMetres))
-          return "implausible shift near " + std::to_string(latitude) + " " +
-                 std::to_string(longitude) + " (corrupt file?)";
+          return "implausible shift near " + Degrees(latitude) + " " +
+                 Degrees(longitude) + " (corrupt file?)";
       }
     return {};
   }

@@ -4,6 +4,7 @@
 #include "app/DetailsForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
+#include "support/GermanNumbers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +102,24 @@ private slots:
     Type("95 N 0 E");
     QCOMPARE(Shown(EDetail::Utm), QString("Invalid"));
     QCOMPARE(Shown(EDetail::Range), QString("Invalid"));
+  }
+
+  // Under a German session QApplication sets LC_NUMERIC to a decimal comma;
+  // both windows still write the same points.
+  void NumbersIgnoreTheUsersLocale()
+  {
+    CGermanNumbers german;
+    if (!german.Available())
+      QSKIP(german.WhyNot().c_str());
+    Type("54.5973 N 5.9301 W");
+    QTest::mouseClick(Window->SetHome, Qt::LeftButton);
+    DetailsItem()->trigger();
+    Type("53.3498 N 6.2603 W");
+    QCOMPARE(Window->Range->text(), QString("Range 140.5 km"));
+    QCOMPARE(Shown(EDetail::Range), QString("140.532 km"));
+    QCOMPARE(Shown(EDetail::Bearing), QString("189.00 deg"));
+    QCOMPARE(Shown(EDetail::BackBearing), QString("8.74 deg"));
+    QCOMPARE(Window->LatLonField->text(), QString("53.3498000 N   6.2603000 W"));
   }
 
   void FieldsAreReadOnlyAndCopyable()

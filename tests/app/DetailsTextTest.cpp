@@ -2,6 +2,7 @@
 #include "app/DetailsText.h"
 
 #include "locator/Locator.h"
+#include "support/GermanNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,27 @@ TEST(Details, NoHomeAndNoLocation)
   for (const std::string* text : {&texts.Utm, &texts.Mgrs, &texts.IrishGrid, &texts.ItmEasting,
                                   &texts.Range, &texts.Bearing, &texts.BackBearing})
     EXPECT_EQ(*text, "Invalid");
+}
+
+// QApplication takes LC_NUMERIC from the user's session: a German one must
+// not turn the details' points into commas beside the main window's.
+TEST(Details, NumbersIgnoreTheUsersLocale)
+{
+  CGermanNumbers german;
+  if (!german.Available())
+    GTEST_SKIP() << german.WhyNot();
+  const CLocator dublin(53.3498, -6.2603);
+  const CLocator belfast(54.5973, -5.9301);
+  CDetailTexts texts;
+  CDetails details;
+  details.Describe(dublin, &belfast, false, texts);
+  EXPECT_EQ(texts.Range, "140.532 km");
+  EXPECT_EQ(texts.Bearing, "189.00 deg");
+  EXPECT_EQ(texts.BackBearing, "8.74 deg");
+  details.Describe(dublin, &belfast, true, texts);
+  EXPECT_EQ(texts.Range, "87.323 miles");
+  // Due north of Home: a bearing that rounds to 360.00 is written as 0.00.
+  const CLocator north(54.6973, -5.93010001);
+  details.Describe(north, &belfast, false, texts);
+  EXPECT_EQ(texts.Bearing, "0.00 deg");
 }

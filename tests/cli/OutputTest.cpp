@@ -1,4 +1,5 @@
 #include "cli/Output.h"
+#include "support/GermanNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -125,5 +126,46 @@ TEST(CliOutput, BufferKeepsEverythingAcrossBlocks)
     }
   }
   EXPECT_EQ(captured, expected);
+}
+// Every field, plain and JSON, of inputs in every notation: a German
+// session's decimal comma (LC_NUMERIC) changes no byte read or written.
+TEST(CliOutput, TheUsersLocaleChangesNothing)
+{
+  const char* const inputs[] = {
+      "51.5 N 1.25 W",      "-51.5, 1.25",        "51°30'26.4\"N 0°7'39.7\"W", "N 51 30.440 W 0 7.662",
+      "IO91wm",             "TQ 388 773",         "30U XC 99316 10164",         "29N 682353 5914683",
+      "O 15 34",            "49.4, -123.2",       "95 N 0 E",                   "not a place",
+  };
+  std::vector<EField> fields;
+  for (int i = 0; i < FieldCount; ++i)
+    if (!IsSiteField(static_cast<EField>(i)))
+      fields.push_back(static_cast<EField>(i));
+  const auto writeAll = [&] {
+    CConversionOptions options;
+    options.TerrainDirectory = VORLANE_DATA_DIR;
+    CConversion conversion(options, fields);
+    std::string error;
+    EXPECT_TRUE(conversion.SetHome("54.5973 N 5.9301 W", error)) << error;
+    std::string text;
+    {
+      COutBuffer out(text);
+      CRecordWriter plain(out, fields, false);
+      CRecordWriter json(out, fields, true);
+      CRecord record;
+      for (const char* input : inputs)
+      {
+        conversion.Convert(input, record);
+        plain.Write(record);
+        json.Write(record);
+      }
+    }
+    return text;
+  };
+  const std::string expected = writeAll();
+  ASSERT_NE(expected.find("\"range_ellipsoid_km\":"), std::string::npos);
+  CGermanNumbers german;
+  if (!german.Available())
+    GTEST_SKIP() << german.WhyNot();
+  EXPECT_EQ(writeAll(), expected);
 }
 } // namespace
