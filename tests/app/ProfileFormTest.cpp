@@ -3,6 +3,7 @@
 // adds to the profile logic (tests/app/ProfileLogicTest.cpp), which is the
 // wiring, placement, marks, drawing and the read-out under mouse and keys.
 #include "MainWindowFixture.h"
+#include "ProfileSites.h"
 #include "app/ProfileForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -24,18 +25,6 @@
 #include <fstream>
 #include <memory>
 
-namespace
-{
-// Two summits of the demo tile either side of the Strait of Georgia, and a
-// third point of the tile.
-const char* const Summits = "[Vancouver Island summit]\n"
-                            "dec=49.61248 N 125.41667 W\n"
-                            "[Coast Mountains summit]\n"
-                            "dec=49.9186 N 122.95 W\n"
-                            "[Olympic ridge]\n"
-                            "dec=48.01637 N 123.68333 W\n";
-} // namespace
-
 class ProfileFormTest : public QObject
 {
   Q_OBJECT
@@ -52,7 +41,7 @@ private:
     Window.reset();
     Objects.reset();
     Dir = std::make_unique<QTemporaryDir>();
-    std::ofstream(Dir->filePath("sites.dat").toStdString()) << Summits;
+    std::ofstream(Dir->filePath("sites.dat").toStdString()) << ProfileSummits;
     QVERIFY(OpenMainWindow(Objects, Window, nullptr, Dir->filePath("sites.dat").toStdString(),
                            VORLANE_DATA_DIR));
   }

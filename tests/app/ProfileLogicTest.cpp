@@ -1,6 +1,7 @@
 // The Path Profile window's logic against the plain main window and the
 // plain profile view: what is drawn or refused, and when, over the demo tile
 // in data/ and small tile folders made here.
+#include "ProfileSites.h"
 #include "app/ProfileLogic.h"
 #include "app/VorlaneLogic.h"
 #include "locator/LocatorConstants.h"
@@ -21,14 +22,6 @@
 
 namespace
 {
-// Two summits of the demo tile either side of the Strait of Georgia, and a
-// third point of the tile.
-const char* const Summits = "[Vancouver Island summit]\n"
-                            "dec=49.61248 N 125.41667 W\n"
-                            "[Coast Mountains summit]\n"
-                            "dec=49.9186 N 122.95 W\n"
-                            "[Olympic ridge]\n"
-                            "dec=48.01637 N 123.68333 W\n";
 
 std::string Fixed(double value, int decimals)
 {
@@ -49,7 +42,7 @@ struct CProfileApp
 {
   CProfileApp()
   {
-    Sites.Write("sites.dat", Summits);
+    Sites.Write("sites.dat", ProfileSummits);
     Objects = std::make_unique<CProcessObjects>(Sites.Path("sites.dat"), VORLANE_DATA_DIR);
     Main = std::make_unique<CVorlaneLogic>(Window, *Objects);
     Window.Attach(Main.get());
