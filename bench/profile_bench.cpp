@@ -88,10 +88,9 @@ void Run(benchmark::State& state, CTerrainSources& terrain, const CLocator& home
 {
   CProfileOptions options;
   options.StepM = StepM;
-  std::string error;
-  EProfileField field = EProfileField::None;
-  if (!ComputeProfile(home, other, options, terrain, profile, error, field))
-    state.SkipWithError(error.c_str());
+  CProfileOptionError error;
+  if (!ComputeProfile(home, other, options, terrain, profile, error))
+    state.SkipWithError(error.Text().c_str());
   if (profile.Incomplete)
     state.SkipWithError("a sample has no height: the tiles do not cover the path");
   benchmark::DoNotOptimize(profile.Samples.data());

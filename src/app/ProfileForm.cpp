@@ -2,9 +2,7 @@
 
 #include "app/VorlaneLogic.h"
 #include "app/VorlaneWindow.h"
-#include "convert/ResultTexts.h"
-#include "terrain/GTOPO30.h"
-#include "terrain/TerrainSources.h"
+#include "locator/Units.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -44,8 +42,6 @@ constexpr int WindowGap = 8; // between the main window and this one
 constexpr int TickTarget = 6;
 // Room above and below the drawing, as a share of the height range.
 constexpr double HeadRoom = 0.08;
-constexpr int KmDecimals = 1;
-constexpr int ShareDecimals = 2;
 
 const QColor TerrainFill(150, 120, 80);
 const QColor SeaFill(40, 110, 220);
@@ -194,19 +190,8 @@ void TProfilePlot::ShowReadOut(int index)
   if (index < 0)
     Hover.clear();
   else
-  {
-    const CProfileSample& s = Profile.Samples[static_cast<std::size_t>(index)];
-    const double perKm = Imperial ? MilesPerKilometre : 1.0;
-    const double perMetre = Imperial ? FeetPerMetre : 1.0;
-    const QString km = Imperial ? tr("mi") : tr("km");
-    const QString m = Imperial ? tr("ft") : tr("m");
-    QString ground = s.HasHeight ? (s.Sea ? tr("sea") : Number(s.TerrainM * perMetre, 0) + " " + m)
-                                 : tr("no height");
-    Hover = Number(s.DistanceKm * perKm, 2) + " " + km + ": " + tr("ground") + " " + ground +
-            ", " + tr("clearance") + " " + Number(s.ClearanceM * perMetre, 0) + " " + m;
-    if (!std::isnan(s.ClearanceShare))
-      Hover += " (" + Number(s.ClearanceShare, ShareDecimals) + " " + tr("of the Fresnel radius") + ")";
-  }
+    Hover = QString::fromStdString(
+        ProfileReadOut(Profile.Samples[static_cast<std::size_t>(index)], Imperial));
   setToolTip(Hover);
   update();
 }
@@ -336,7 +321,8 @@ void TProfilePlot::paintEvent(QPaintEvent*)
   }
 }
 
-TProfileForm::TProfileForm(const CVorlaneWindow& units) : QWidget(nullptr), Units(units)
+TProfileForm::TProfileForm(const CVorlaneWindow& units, const CProcessObjects& objects)
+  : QWidget(nullptr), ProfileLogic(*this, units, objects)
 {
   setWindowTitle(tr("Path Profile"));
   setStyleSheet(QString::fromLatin1(InvalidStyle));
@@ -349,7 +335,7 @@ TProfileForm::TProfileForm(const CVorlaneWindow& units) : QWidget(nullptr), Unit
     caption->setBuddy(edit);
     fields->addWidget(caption);
     fields->addWidget(edit);
-    connect(edit, &QLineEdit::textChanged, this, [this] { Recompute(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] { ProfileLogic.Recompute(); });
   };
   addField(HomeAntenna, tr("&Home antenna (m)"), Number(DefaultAntennaM, 0));
   addField(OtherAntenna, tr("&Other antenna (m)"), Number(DefaultAntennaM, 0));
@@ -363,30 +349,37 @@ TProfileForm::TProfileForm(const CVorlaneWindow& units) : QWidget(nullptr), Unit
   layout->addWidget(Verdict);
   Plot = new TProfilePlot(this);
   layout->addWidget(Plot, 1);
-  ShowWords(tr("No location yet."));
+  ProfileLogic.Recompute();
 }
 
 TProfileForm::~TProfileForm() = default;
 
-void TProfileForm::RequestDone(const CRecord& record, const CLocator* home)
-{
-  Location = record.Valid ? CLocator(record.Latitude, record.Longitude) : CLocator();
-  Home.reset();
-  if (home != nullptr)
-    Home = *home;
-  HaveRequest = true;
-  if (isVisible())
-    Recompute();
-}
-
 void TProfileForm::showEvent(QShowEvent* event)
 {
   QWidget::showEvent(event);
-  Recompute();
+  ProfileLogic.Recompute();
 }
 
-void TProfileForm::Mark(QLineEdit* field, bool bad)
+QLineEdit* TProfileForm::Edit(EProfileEdit edit) const
 {
+  switch (edit)
+  {
+  case EProfileEdit::HomeAntenna: return HomeAntenna;
+  case EProfileEdit::OtherAntenna: return OtherAntenna;
+  case EProfileEdit::Frequency: return Frequency;
+  case EProfileEdit::EarthFactor: return EarthFactor;
+  }
+  return HomeAntenna;
+}
+
+std::string TProfileForm::GetEditText(EProfileEdit edit) const
+{
+  return Edit(edit)->text().toStdString();
+}
+
+void TProfileForm::MarkEdit(EProfileEdit edit, bool bad)
+{
+  QLineEdit* field = Edit(edit);
   if (field->property("invalid").toBool() == bad)
     return;
   field->setProperty("invalid", bad);
@@ -394,111 +387,33 @@ void TProfileForm::Mark(QLineEdit* field, bool bad)
   field->style()->polish(field);
 }
 
-bool TProfileForm::ReadFields(CProfileOptions& options, QString& message)
+void TProfileForm::SetVerdict(const std::string& text)
 {
-  const struct
-  {
-    QLineEdit* Field;
-    double* Value;
-    const char* Name;
-  } reads[] = {
-      {HomeAntenna, &options.HomeAntennaM, "Home's antenna height"},
-      {OtherAntenna, &options.OtherAntennaM, "The other antenna height"},
-      {Frequency, &options.FrequencyMHz, "The frequency"},
-      {EarthFactor, &options.EarthFactor, "k"},
-  };
-  bool good = true;
-  for (const auto& read : reads)
-  {
-    const bool ok = ReadPositiveNumber(read.Field->text().toStdString(), *read.Value);
-    Mark(read.Field, !ok);
-    if (!ok && good)
-    {
-      message = tr(read.Name) + tr(" must be a positive number.");
-      good = false;
-    }
-  }
-  return good;
+  Verdict->setText(QString::fromStdString(text));
 }
 
-void TProfileForm::ShowWords(const QString& words)
+void TProfileForm::ShowProfile(const CProfile& profile, bool imperial)
 {
-  Verdict->clear();
-  Plot->SetWords(words);
+  Plot->SetProfile(profile, imperial);
 }
 
-void TProfileForm::Recompute()
+void TProfileForm::ShowWords(const std::string& words)
 {
-  CProfileOptions options;
-  QString message;
-  if (!ReadFields(options, message))
-    return ShowWords(message);
-  if (!HaveRequest)
-    return ShowWords(tr("No location yet."));
-  if (!Home)
-    return ShowWords(tr("Home is not set: choose a location and press Set as Home."));
-  if (!Location.IsValid())
-    return ShowWords(tr("The location is invalid: there is no path to draw."));
-
-  std::string error;
-  EProfileField field = EProfileField::None;
-  try
-  {
-    // The window's terrain folder; the tiles once read stay cached while it stays.
-    if (!Terrain || TerrainFolder != TerrainDirectory)
-    {
-      Terrain.reset();
-      Terrain = std::make_unique<CTerrainSources>(TerrainDirectory, ETerrainReading::Cached);
-      TerrainFolder = TerrainDirectory;
-    }
-    if (!ComputeProfile(*Home, Location, options, *Terrain, Profile, error, field))
-      return ShowWords(QString::fromStdString(error));
-  }
-  catch (const CTerrainHeaderError& headerError)
-  {
-    Terrain.reset();
-    return ShowWords(QString::fromLocal8Bit(headerError.what()));
-  }
-
-  const bool imperial = Units.IsChecked(ERadio::Imperial);
-  const double perKm = imperial ? MilesPerKilometre : 1.0;
-  const double perMetre = imperial ? FeetPerMetre : 1.0;
-  const QString km = imperial ? tr("miles") : tr("km");
-  const QString m = imperial ? tr("ft") : tr("m");
-  const CProfileSample& worst = Profile.Samples[static_cast<std::size_t>(Profile.Worst)];
-  QString text;
-  switch (Profile.Verdict)
-  {
-  case EProfileVerdict::Clear: text = tr("Clear"); break;
-  case EProfileVerdict::FresnelObstructed: text = tr("Fresnel obstructed"); break;
-  case EProfileVerdict::Blocked: text = tr("Blocked"); break;
-  }
-  const QString at = Number(worst.DistanceKm * perKm, KmDecimals) + " " + km;
-  if (worst.ClearanceM < 0.0)
-    text += tr(": the terrain rises %1 %2 above the line of sight at %3")
-                .arg(Number(-worst.ClearanceM * perMetre, 0), m, at);
-  else
-    text += tr(": the worst clearance is %1 %2 at %3").arg(Number(worst.ClearanceM * perMetre, 0), m, at);
-  if (!std::isnan(worst.ClearanceShare))
-    text += tr(", %1 of the first Fresnel radius (0.6 needed)").arg(Number(worst.ClearanceShare, ShareDecimals));
-  text += tr(". Path %1 %2.").arg(Number(Profile.LengthKm * perKm, KmDecimals), km);
-  if (Profile.Incomplete)
-    text += tr(" Incomplete: some points have no terrain height and are drawn at sea level.");
-  Verdict->setText(text);
-  Plot->SetProfile(Profile, imperial);
+  Plot->SetWords(QString::fromLocal8Bit(words));
 }
 
 TProfileMenu::TProfileMenu(QMainWindow& window, const CVorlaneWindow& units, CVorlaneLogic& logic)
-  : Window(window), Logic(logic), ProfileForm(std::make_unique<TProfileForm>(units))
+  : Window(window), Logic(logic),
+    ProfileForm(std::make_unique<TProfileForm>(units, logic.GetObjects()))
 {
   // Closing the main window ends the program even while this one is open.
   ProfileForm->setAttribute(Qt::WA_QuitOnClose, false);
   Action = Window.menuBar()->addAction(tr("Path Profile"));
   connect(Action, &QAction::triggered, this, [this] { Open(); });
-  Logic.AddListener(*ProfileForm);
+  Logic.AddListener(ProfileForm->Logic());
 }
 
-TProfileMenu::~TProfileMenu() { Logic.RemoveListener(*ProfileForm); }
+TProfileMenu::~TProfileMenu() { Logic.RemoveListener(ProfileForm->Logic()); }
 
 void TProfileMenu::Open()
 {

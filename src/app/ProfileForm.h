@@ -6,13 +6,12 @@
 // miles and feet; hovering (or the arrow keys, Home and End) shows distance,
 // height and clearance at a point.
 // TProfileForm adds the fields for the antenna heights (m), the frequency
-// (MHz) and k, and the verdict in words. Failures are shown as words in the
-// window: no Home, an invalid location, a field that is not a positive
-// number (the field is marked), a tile header that cannot be read.
+// (MHz) and k, and the verdict in words: the Qt view of CProfileLogic
+// (app/ProfileLogic.h), which decides what is shown when, refusals included.
 #pragma once
 
-#include "app/RequestListener.h"
-#include "locator/Locator.h"
+#include "app/ProfileLogic.h"
+#include "app/ProfileView.h"
 #include "paths/Profile.h"
 
 #include <QObject>
@@ -20,10 +19,9 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 #include <string>
 
-class CTerrainSources;
+class CProcessObjects;
 class CVorlaneLogic;
 class CVorlaneWindow;
 class QAction;
@@ -69,16 +67,23 @@ private:
   int HoverSample = -1;
 };
 
-class TProfileForm : public QWidget, public CRequestListener
+class TProfileForm : public QWidget, public CProfileView
 {
 public:
-  // units is the main window, asked which unit button is checked.
-  explicit TProfileForm(const CVorlaneWindow& units);
+  // units is the main window, asked which unit button is checked; objects
+  // holds the terrain folder.
+  TProfileForm(const CVorlaneWindow& units, const CProcessObjects& objects);
   ~TProfileForm() override;
 
-  void RequestDone(const CRecord& record, const CLocator* home) override;
-  // Computes and draws again from the last request and the fields.
-  void Recompute();
+  // Hears the main window's requests.
+  CProfileLogic& Logic() { return ProfileLogic; }
+
+  std::string GetEditText(EProfileEdit edit) const override;
+  void MarkEdit(EProfileEdit edit, bool bad) override;
+  void SetVerdict(const std::string& text) override;
+  void ShowProfile(const CProfile& profile, bool imperial) override;
+  void ShowWords(const std::string& words) override;
+  bool IsOnScreen() const override { return isVisible(); }
 
   // Named controls, for the tests.
   QLineEdit* HomeAntenna = nullptr;
@@ -92,18 +97,9 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  // Reads the fields, marking each that is not a positive number; false when any is not.
-  bool ReadFields(CProfileOptions& options, QString& message);
-  void Mark(QLineEdit* field, bool bad);
-  void ShowWords(const QString& words);
+  QLineEdit* Edit(EProfileEdit edit) const;
 
-  const CVorlaneWindow& Units;
-  CLocator Location;
-  std::optional<CLocator> Home;
-  bool HaveRequest = false;
-  std::unique_ptr<CTerrainSources> Terrain;
-  std::string TerrainFolder; // the folder Terrain reads
-  CProfile Profile;
+  CProfileLogic ProfileLogic;
 };
 
 // The "Path Profile" item of the main window's menu bar and the window it

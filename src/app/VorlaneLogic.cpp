@@ -3,7 +3,6 @@
 #include "convert/Conversion.h"
 #include "convert/ResultTexts.h"
 #include "locator/LocatorConstants.h"
-#include "terrain/GTOPO30.h"
 
 #include <exception>
 #include <filesystem>
@@ -39,12 +38,9 @@ CConversionOptions WindowOptions()
 } // namespace
 
 CProcessObjects::CProcessObjects(const std::string& siteFile, const std::string& terrainDirectory)
-  : SiteList(siteFile), PreviousTerrainDirectory(TerrainDirectory)
+  : SiteList(siteFile), TerrainDirectory(terrainDirectory)
 {
-  TerrainDirectory = terrainDirectory;
 }
-
-CProcessObjects::~CProcessObjects() { TerrainDirectory = PreviousTerrainDirectory; }
 
 CVorlaneLogic::CVorlaneLogic(CVorlaneWindow& window, CProcessObjects& objects,
                              const std::string& startupHelpFile)
@@ -102,7 +98,7 @@ void CVorlaneLogic::BaseLocatorChange()
   Notify();
   // Last, and a malformed tile header leaves the field as it was. Each
   // request looks at the terrain folder afresh.
-  Conversion.ReopenTerrain(TerrainDirectory);
+  Conversion.ReopenTerrain(Objects.TerrainDirectory);
   Conversion.LookUpHeight(record);
   Window.SetEditText(EEdit::Height, record.Height);
   Window.SetToolTip(EEdit::Height, record.HeightSource.empty()

@@ -49,23 +49,21 @@ inline const char* const FormatItems[FormatItemCount] = {
 
 // The objects that live from start-up to shutdown. Members are made in the
 // order declared and destroyed in reverse: SiteList, HomeLocator, HomeSet,
-// then TerrainDirectory is set (and put back on destruction).
+// TerrainDirectory. The logics of the windows read the terrain folder here.
 class CProcessObjects
 {
 public:
   // siteFile is read now; a missing or unreadable file gives an empty list.
   explicit CProcessObjects(const std::string& siteFile = SiteFileName,
                            const std::string& terrainDirectory = ".");
-  ~CProcessObjects();
   CProcessObjects(const CProcessObjects&) = delete;
   CProcessObjects& operator=(const CProcessObjects&) = delete;
 
   CSiteList SiteList;
   CLocator HomeLocator; // invalid until seeded or set
   int HomeSet = 0;      // 1 once "Set as Home" has taken a valid location
-
-private:
-  std::string PreviousTerrainDirectory;
+  // The folder of the terrain tiles; each request reads it afresh.
+  std::string TerrainDirectory;
 };
 
 class CVorlaneLogic
@@ -100,6 +98,8 @@ public:
   bool RunGuarded(void (CVorlaneLogic::*handler)());
 
   const std::string& GetHelpFile() const { return HelpFile; }
+  // Handed down to the windows beside this one (the terrain folder).
+  const CProcessObjects& GetObjects() const { return Objects; }
 
   // The great circle from the Home set now to the location of the last
   // request (the rotator's bearings). False with the reason, for the user,

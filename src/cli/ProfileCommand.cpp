@@ -19,9 +19,29 @@ constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
-std::string NotPositive(const char* option, const std::string& text, const char* unit)
+// The option as the command line names it, for a refused one.
+const char* OptionName(EProfileField field)
 {
-  return std::string(option) + " must be a positive number" + unit + ", not \"" + text + "\"";
+  switch (field)
+  {
+  case EProfileField::HomeAntenna: return "--antennas: Home's height";
+  case EProfileField::OtherAntenna: return "--antennas: TO's height";
+  case EProfileField::Frequency: return "--frequency";
+  case EProfileField::EarthFactor: return "--k";
+  case EProfileField::Step: return "--step";
+  case EProfileField::None: break;
+  }
+  return "--profile";
+}
+
+// "--frequency must be a positive number of MHz", and the text when there is one.
+std::string Refusal(const CProfileOptionError& error, const std::string& text)
+{
+  const std::string unit = ProfileFieldUnit(error.Field);
+  std::string message = std::string(OptionName(error.Field)) + " " + error.Why;
+  if (!unit.empty())
+    message += " of " + unit;
+  return message + ", not \"" + text + "\"";
 }
 
 const char* GroundWord(const CProfileSample& sample)
@@ -210,23 +230,28 @@ std::string CheckProfileCommand(CCommandLine& commandLine)
 
   CProfileOptions& options = profile.Options;
   options = CProfileOptions();
-  if (!profile.Frequency.empty() && !ReadPositiveNumber(profile.Frequency, options.FrequencyMHz))
-    return NotPositive("--frequency", profile.Frequency, " of MHz");
-  if (!profile.EarthFactor.empty() && !ReadPositiveNumber(profile.EarthFactor, options.EarthFactor))
-    return NotPositive("--k", profile.EarthFactor, "");
-  if (!profile.Step.empty() && !ReadPositiveNumber(profile.Step, options.StepM))
-    return NotPositive("--step", profile.Step, " of metres");
+  // Only the options given are read; the others keep their defaults.
+  std::string refusal;
+  auto read = [&](EProfileField field, const std::string& text) {
+    const CProfileOptionError error = ReadProfileOption(field, text, options);
+    if (error.IsError())
+      refusal = Refusal(error, text);
+    return !error.IsError();
+  };
+  if (!profile.Frequency.empty() && !read(EProfileField::Frequency, profile.Frequency))
+    return refusal;
+  if (!profile.EarthFactor.empty() && !read(EProfileField::EarthFactor, profile.EarthFactor))
+    return refusal;
+  if (!profile.Step.empty() && !read(EProfileField::Step, profile.Step))
+    return refusal;
   if (!profile.Antennas.empty())
   {
     const std::size_t comma = profile.Antennas.find(',');
     if (comma == std::string::npos)
       return "--antennas takes two heights, HOME_M,TO_M";
-    const std::string homeText = profile.Antennas.substr(0, comma);
-    const std::string toText = profile.Antennas.substr(comma + 1);
-    if (!ReadPositiveNumber(homeText, options.HomeAntennaM))
-      return NotPositive("--antennas: Home's height", homeText, " of metres");
-    if (!ReadPositiveNumber(toText, options.OtherAntennaM))
-      return NotPositive("--antennas: TO's height", toText, " of metres");
+    if (!read(EProfileField::HomeAntenna, profile.Antennas.substr(0, comma)) ||
+        !read(EProfileField::OtherAntenna, profile.Antennas.substr(comma + 1)))
+      return refusal;
   }
   return "";
 }
@@ -250,13 +275,13 @@ int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   }
 
   CProfile profile;
-  EProfileField field = EProfileField::None;
+  CProfileOptionError refused;
   try
   {
     CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached);
-    if (!ComputeProfile(conversion.GetHome(), to, command.Options, terrain, profile, error, field))
+    if (!ComputeProfile(conversion.GetHome(), to, command.Options, terrain, profile, refused))
     {
-      err << ProgramName << ": --profile: " << error << '\n';
+      err << ProgramName << ": " << OptionName(refused.Field) << " " << refused.Why << '\n';
       return ExitUsage;
     }
   }

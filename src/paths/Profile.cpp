@@ -26,6 +26,8 @@ constexpr double TileScanKm = 1.0;
 // does not gain an extra sample from rounding.
 constexpr double StepSlack = 1e-9;
 
+const char* const NotPositiveWhy = "must be a positive number";
+
 bool PositiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
 
 int CellKey(int latitude, int longitude) { return latitude * 1000 + longitude; }
@@ -75,32 +77,78 @@ bool ReadPositiveNumber(std::string_view text, double& value)
   return PositiveFinite(value);
 }
 
-std::string CheckProfileOptions(const CProfileOptions& options, EProfileField& field)
+std::string CProfileOptionError::Text() const
+{
+  return std::string(ProfileFieldName(Field)) + " " + Why;
+}
+
+const char* ProfileFieldName(EProfileField field)
+{
+  switch (field)
+  {
+  case EProfileField::None: return "";
+  case EProfileField::HomeAntenna: return "Home's antenna height";
+  case EProfileField::OtherAntenna: return "the other antenna height";
+  case EProfileField::Frequency: return "the frequency";
+  case EProfileField::EarthFactor: return "k";
+  case EProfileField::Step: return "the step";
+  }
+  return "";
+}
+
+const char* ProfileFieldUnit(EProfileField field)
+{
+  switch (field)
+  {
+  case EProfileField::HomeAntenna:
+  case EProfileField::OtherAntenna:
+  case EProfileField::Step: return "metres";
+  case EProfileField::Frequency: return "MHz";
+  case EProfileField::None:
+  case EProfileField::EarthFactor: return "";
+  }
+  return "";
+}
+
+CProfileOptionError ReadProfileOption(EProfileField field, std::string_view text,
+                                      CProfileOptions& options)
+{
+  double* member = nullptr;
+  switch (field)
+  {
+  case EProfileField::None: return {};
+  case EProfileField::HomeAntenna: member = &options.HomeAntennaM; break;
+  case EProfileField::OtherAntenna: member = &options.OtherAntennaM; break;
+  case EProfileField::Frequency: member = &options.FrequencyMHz; break;
+  case EProfileField::EarthFactor: member = &options.EarthFactor; break;
+  case EProfileField::Step: member = &options.StepM; break;
+  }
+  // A typed step of 0 is refused too: the default is asked for by giving none.
+  double value = 0.0;
+  if (!ReadPositiveNumber(text, value))
+    return {field, NotPositiveWhy};
+  *member = value;
+  return {};
+}
+
+CProfileOptionError CheckProfileOptions(const CProfileOptions& options)
 {
   const struct
   {
     double Value;
     EProfileField Field;
-    const char* Name;
   } checks[] = {
-      {options.HomeAntennaM, EProfileField::HomeAntenna, "Home's antenna height"},
-      {options.OtherAntennaM, EProfileField::OtherAntenna, "the other antenna height"},
-      {options.FrequencyMHz, EProfileField::Frequency, "the frequency"},
-      {options.EarthFactor, EProfileField::EarthFactor, "k"},
+      {options.HomeAntennaM, EProfileField::HomeAntenna},
+      {options.OtherAntennaM, EProfileField::OtherAntenna},
+      {options.FrequencyMHz, EProfileField::Frequency},
+      {options.EarthFactor, EProfileField::EarthFactor},
   };
   for (const auto& check : checks)
     if (!PositiveFinite(check.Value))
-    {
-      field = check.Field;
-      return std::string(check.Name) + " must be a positive number";
-    }
+      return {check.Field, NotPositiveWhy};
   if (options.StepM != 0.0 && !PositiveFinite(options.StepM))
-  {
-    field = EProfileField::Step;
-    return "the step must be a positive number of metres";
-  }
-  field = EProfileField::None;
-  return "";
+    return {EProfileField::Step, NotPositiveWhy};
+  return {};
 }
 
 double DefaultProfileStep(const CLocator& home, const CLocator& other, CTerrainSources& terrain)
@@ -147,11 +195,10 @@ double DefaultProfileStep(const CLocator& home, const CLocator& other, CTerrainS
 }
 
 bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileOptions& options,
-                    CTerrainSources& terrain, CProfile& profile, std::string& error,
-                    EProfileField& field)
+                    CTerrainSources& terrain, CProfile& profile, CProfileOptionError& error)
 {
-  error = CheckProfileOptions(options, field);
-  if (!error.empty())
+  error = CheckProfileOptions(options);
+  if (error.IsError())
     return false;
 
   const CPath path(home, other);
@@ -170,10 +217,10 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
   }
   else if (lengthM / stepM - StepSlack > MaxProfileSamples - 1)
   {
-    field = EProfileField::Step;
-    error = "the path of " + std::to_string(static_cast<long long>(lengthKm)) +
-            " km needs more than " + std::to_string(MaxProfileSamples) +
-            " samples at this step: raise the step";
+    error = {EProfileField::Step, "is too fine: the path of " +
+                                      std::to_string(static_cast<long long>(lengthKm)) +
+                                      " km needs more than " + std::to_string(MaxProfileSamples) +
+                                      " samples at this step: raise the step"};
     return false;
   }
 
@@ -267,7 +314,6 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
   profile.Verdict = blocked      ? EProfileVerdict::Blocked
                     : obstructed ? EProfileVerdict::FresnelObstructed
                                  : EProfileVerdict::Clear;
-  field = EProfileField::None;
-  error.clear();
+  error = {};
   return true;
 }

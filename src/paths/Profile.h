@@ -5,9 +5,9 @@
 // radius sqrt(lambda*d1*d2/(d1+d2)) and the clearance of the line of sight
 // over terrain plus bulge. Distances are km along the path and metres for
 // steps and heights; positions WGS84 degrees; frequencies MHz.
-// Failures are values: a bad option or too many samples gives false with a
-// message; a sample with no terrain height makes the result Incomplete (it
-// counts as 0 m, as sea does). A malformed GTOPO30 header throws
+// Failures are values: a bad option or too many samples gives false with the
+// option refused and why (CProfileOptionError); a sample with no terrain
+// height makes the result Incomplete (it counts as 0 m, as sea does). A malformed GTOPO30 header throws
 // CTerrainHeaderError from CTerrainSources, for the caller's edge to catch.
 #pragma once
 
@@ -86,7 +86,7 @@ struct CProfile
   bool Incomplete = false; // some sample has no terrain height
 };
 
-// Which option is wrong, for the window to mark its field.
+// The options a user gives, in the order they are checked.
 enum class EProfileField
 {
   None,
@@ -97,20 +97,44 @@ enum class EProfileField
   Step,
 };
 
+// A refused option: which one, and why in words that follow its name
+// ("must be a positive number"). Field None means nothing was refused.
+struct CProfileOptionError
+{
+  EProfileField Field = EProfileField::None;
+  std::string Why;
+
+  bool IsError() const { return Field != EProfileField::None; }
+  // The option's name and why: "the frequency must be a positive number".
+  std::string Text() const;
+};
+
+// The option's name in words, as a sentence would use it after its start:
+// "Home's antenna height", "the other antenna height", "the frequency", "k",
+// "the step"; empty for None.
+const char* ProfileFieldName(EProfileField field);
+// The unit its value is given in: "metres", "MHz", or empty (k, None).
+const char* ProfileFieldUnit(EProfileField field);
+
 // Reads an option's text: the whole of it as one positive finite number, or
 // a fraction of two ("4/3" for k). False for anything else (blanks around it
 // are allowed).
 bool ReadPositiveNumber(std::string_view text, double& value);
 
-// Empty when every option is a positive finite number (StepM may also be 0,
-// the default); else a message naming the option, and field says which.
-std::string CheckProfileOptions(const CProfileOptions& options, EProfileField& field);
+// Reads one option as typed into its member of options (which is left as it
+// was when the text does not read): the one place option texts are judged.
+CProfileOptionError ReadProfileOption(EProfileField field, std::string_view text,
+                                      CProfileOptions& options);
 
-// Computes the profile from home to other (both valid). False with a message
-// in error (and field set) for a bad option or more than MaxProfileSamples.
+// No error when every option is a positive finite number (StepM may also be
+// 0, the default); else the first one that is not.
+CProfileOptionError CheckProfileOptions(const CProfileOptions& options);
+
+// Computes the profile from home to other (both valid). False, with the
+// option refused in error, for a bad option or a step that would need more
+// than MaxProfileSamples.
 bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileOptions& options,
-                    CTerrainSources& terrain, CProfile& profile, std::string& error,
-                    EProfileField& field);
+                    CTerrainSources& terrain, CProfile& profile, CProfileOptionError& error);
 
 // The default step for this path with these tiles, metres (before the limit
 // on samples is applied).

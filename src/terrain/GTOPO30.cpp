@@ -16,8 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::string TerrainDirectory = ".";
-
 // clang-format off
 const std::array<TileInfo, TileCount> TileCatalogue = {{
   {"UKMAP",       48.0, 62.0,  -12.0,    6.0},
@@ -209,8 +207,6 @@ bool CTerrainHeader::HasUsableGrid() const
          static_cast<std::int64_t>(TotalRowBytes) >=
            static_cast<std::int64_t>(GridPointBytes) * NCols;
 }
-
-CGTOPO30::CGTOPO30() : CGTOPO30(TerrainDirectory) {}
 
 CGTOPO30::CGTOPO30(const std::string& directory) : Directory(directory)
 {

@@ -19,10 +19,6 @@
 // The height value meaning that no height could be read at all, in metres.
 inline constexpr int NoHeight = -10000;
 
-// The folder that holds the tile files; "." (the working directory) unless
-// the program sets it before making a reader.
-extern std::string TerrainDirectory;
-
 // One entry of the tile catalogue. Limits are degrees; a position on the
 // southern or western limit belongs to the tile, one on the northern or
 // eastern limit does not.
@@ -109,8 +105,6 @@ class CGTOPO30
 public:
   static constexpr int NoHeight = ::NoHeight;
 
-  // Takes the folder from TerrainDirectory.
-  CGTOPO30();
   explicit CGTOPO30(const std::string& directory);
   CGTOPO30(const CGTOPO30&) = delete;
   CGTOPO30& operator=(const CGTOPO30&) = delete;

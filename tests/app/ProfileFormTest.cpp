@@ -1,10 +1,12 @@
 // The Path Profile window under the offscreen platform, driven through the
-// main window as a user drives it, over the demo tile in data/.
+// main window as a user drives it, over the demo tile in data/: what Qt
+// adds to the profile logic (tests/app/ProfileLogicTest.cpp), which is the
+// wiring, placement, marks, drawing and the read-out under mouse and keys.
 #include "MainWindowFixture.h"
+#include "ProfileSites.h"
 #include "app/ProfileForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
-#include "terrain/TerrainSources.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,18 +25,6 @@
 #include <fstream>
 #include <memory>
 
-namespace
-{
-// Two summits of the demo tile either side of the Strait of Georgia, and a
-// third point of the tile.
-const char* const Summits = "[Vancouver Island summit]\n"
-                            "dec=49.61248 N 125.41667 W\n"
-                            "[Coast Mountains summit]\n"
-                            "dec=49.9186 N 122.95 W\n"
-                            "[Olympic ridge]\n"
-                            "dec=48.01637 N 123.68333 W\n";
-} // namespace
-
 class ProfileFormTest : public QObject
 {
   Q_OBJECT
@@ -51,7 +41,7 @@ private:
     Window.reset();
     Objects.reset();
     Dir = std::make_unique<QTemporaryDir>();
-    std::ofstream(Dir->filePath("sites.dat").toStdString()) << Summits;
+    std::ofstream(Dir->filePath("sites.dat").toStdString()) << ProfileSummits;
     QVERIFY(OpenMainWindow(Objects, Window, nullptr, Dir->filePath("sites.dat").toStdString(),
                            VORLANE_DATA_DIR));
   }
@@ -91,30 +81,11 @@ private slots:
     QCOMPARE(Form()->pos().x(),
              std::max(screen.left(), std::min(beside, screen.right() + 1 - Form()->width())));
     QVERIFY(Form()->Plot->HasProfile());
+    // The logic's profile drawn, and its verdict in the label.
     const CProfile& shown = Form()->Plot->GetProfile();
-
-    // The same profile as the library gives for Home and the location.
-    CTerrainSources terrain(VORLANE_DATA_DIR, ETerrainReading::Cached);
-    CProfile expected;
-    std::string error;
-    EProfileField field = EProfileField::None;
-    QVERIFY(ComputeProfile(Objects->HomeLocator, CLocator(49.9186, -122.95), {}, terrain, expected,
-                           error, field));
-    QCOMPARE(shown.Samples.size(), expected.Samples.size());
+    QCOMPARE(shown.Samples.size(), Form()->Logic().GetProfile().Samples.size());
     QCOMPARE(shown.Verdict, EProfileVerdict::FresnelObstructed);
-    QCOMPARE(shown.Worst, expected.Worst);
-    QVERIFY(!shown.Incomplete);
-    // The range the main window shows is the profile's length.
-    QVERIFY2(Window->Range->text().contains(QString::number(shown.LengthKm, 'f', 1)),
-             qPrintable(Window->Range->text()));
-    const CProfileSample& worst = expected.Samples[static_cast<std::size_t>(expected.Worst)];
-    const QString words = QString("Fresnel obstructed: the worst clearance is %1 m at %2 km, %3 of the "
-                                  "first Fresnel radius (0.6 needed). Path %4 km.")
-                              .arg(std::lround(worst.ClearanceM))
-                              .arg(worst.DistanceKm, 0, 'f', 1)
-                              .arg(worst.ClearanceShare, 0, 'f', 2)
-                              .arg(expected.LengthKm, 0, 'f', 1);
-    QCOMPARE(Form()->Verdict->text(), words);
+    QCOMPARE(Form()->Verdict->text(), QString::fromStdString(ProfileVerdictSentence(shown, false)));
 
     // Resizable: the plot takes the room.
     const QSize before = Form()->Plot->size();
@@ -163,46 +134,36 @@ private slots:
     ClickRow(1);
     Window->Profile->Action->trigger();
     QVERIFY(!Form()->Plot->HasProfile());
-    QVERIFY2(Form()->Plot->GetWords().contains("Home is not set"),
-             qPrintable(Form()->Plot->GetWords()));
+    QCOMPARE(Form()->Plot->GetWords(), QString::fromStdString(NoHomeWords));
+    QVERIFY(Form()->Verdict->text().isEmpty());
   }
 
-  void HomeItselfIsOneClearSample()
+  void HomeItselfIsDrawnWithoutALength()
   {
     OpenOverTheStrait();
     ClickRow(0);
     QVERIFY(Form()->Plot->HasProfile());
     QCOMPARE(Form()->Plot->GetProfile().Samples.size(), std::size_t{1});
-    QCOMPARE(Form()->Verdict->text(),
-             QString("Clear: the worst clearance is 10 m at 0.0 km. Path 0.0 km."));
     QVERIFY(!Form()->Plot->grab().isNull()); // draws without a length to scale by
   }
 
   void FieldsThatAreNotPositiveNumbersAreMarked()
   {
     OpenOverTheStrait();
-    const struct
+    // Each field is read and marked as its own: typing into it recomputes.
+    for (QLineEdit* field : {Form()->HomeAntenna, Form()->OtherAntenna, Form()->Frequency,
+                             Form()->EarthFactor})
     {
-      QLineEdit* Field;
-      const char* Text;
-      const char* Word;
-    } cases[] = {
-        {Form()->Frequency, "0", "frequency"},
-        {Form()->Frequency, "nan", "frequency"},
-        {Form()->EarthFactor, "-1", "k must"},
-        {Form()->EarthFactor, "4/0", "k must"},
-        {Form()->HomeAntenna, "", "Home's antenna"},
-        {Form()->OtherAntenna, "ten", "other antenna"},
-    };
-    for (const auto& c : cases)
-    {
-      const QString good = c.Field->text();
-      c.Field->setText(c.Text);
-      QVERIFY2(c.Field->property("invalid").toBool(), c.Text);
+      const QString good = field->text();
+      field->setText("0");
+      QVERIFY(field->property("invalid").toBool());
       QVERIFY(!Form()->Plot->HasProfile());
-      QVERIFY2(Form()->Plot->GetWords().contains(c.Word), qPrintable(Form()->Plot->GetWords()));
-      c.Field->setText(good);
-      QVERIFY(!c.Field->property("invalid").toBool());
+      QVERIFY2(Form()->Plot->GetWords().contains("must be a positive number"),
+               qPrintable(Form()->Plot->GetWords()));
+      QVERIFY(Form()->Verdict->text().isEmpty());
+      field->clear();
+      QTest::keyClicks(field, good);
+      QVERIFY(!field->property("invalid").toBool());
       QVERIFY(Form()->Plot->HasProfile());
     }
     // New values take effect at once: 10 GHz, 100 m masts clear the strait.

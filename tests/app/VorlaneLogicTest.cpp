@@ -96,20 +96,18 @@ struct CApp
 };
 } // namespace
 
-TEST(ProcessObjects, MadeInOrderAndTerrainFolderPutBack)
+TEST(ProcessObjects, MadeInOrderAndOwnTheTerrainFolder)
 {
   CScratch scratch;
-  const std::string before = TerrainDirectory;
   {
     CProcessObjects objects(scratch.Path("missing.dat"), scratch.Dir());
     EXPECT_EQ(objects.SiteList.GetCount(), 0);
     EXPECT_FALSE(objects.HomeLocator.IsValid());
     EXPECT_EQ(objects.HomeSet, 0);
-    EXPECT_EQ(TerrainDirectory, scratch.Dir());
+    EXPECT_EQ(objects.TerrainDirectory, scratch.Dir());
   }
-  EXPECT_EQ(TerrainDirectory, before);
   CProcessObjects defaults;
-  EXPECT_EQ(TerrainDirectory, ".");
+  EXPECT_EQ(defaults.TerrainDirectory, ".");
 }
 
 TEST(FormActivate, FillsSitesOnceChoosesSiteNameAndSeedsHome)

@@ -39,9 +39,8 @@ CProfile Compute(const CLocator& home, const CLocator& other, const CProfileOpti
                  CTerrainSources& terrain)
 {
   CProfile profile;
-  std::string error;
-  EProfileField field = EProfileField::None;
-  EXPECT_TRUE(ComputeProfile(home, other, options, terrain, profile, error, field)) << error;
+  CProfileOptionError error;
+  EXPECT_TRUE(ComputeProfile(home, other, options, terrain, profile, error)) << error.Text();
   return profile;
 }
 
@@ -264,12 +263,10 @@ TEST(ProfileTest, BadOptionsAreRefusedNamingTheField)
     CProfileOptions options;
     options.*c.Member = c.Value;
     CProfile profile;
-    std::string error;
-    EProfileField field = EProfileField::None;
-    EXPECT_FALSE(ComputeProfile(CLocator(0, 0), CLocator(0, 1), options, terrain, profile, error,
-                                field));
-    EXPECT_EQ(field, c.Field) << error;
-    EXPECT_NE(error.find(c.Word), std::string::npos) << error;
+    CProfileOptionError error;
+    EXPECT_FALSE(ComputeProfile(CLocator(0, 0), CLocator(0, 1), options, terrain, profile, error));
+    EXPECT_EQ(error.Field, c.Field) << error.Text();
+    EXPECT_NE(error.Text().find(c.Word), std::string::npos) << error.Text();
   }
 
   // 100,000 samples are allowed, one more is refused naming the limit.
@@ -278,14 +275,13 @@ TEST(ProfileTest, BadOptionsAreRefusedNamingTheField)
   CProfileOptions options;
   options.StepM = 1.0;
   CProfile profile;
-  std::string error;
-  EProfileField field = EProfileField::None;
-  EXPECT_TRUE(ComputeProfile(home, other, options, terrain, profile, error, field)) << error;
+  CProfileOptionError error;
+  EXPECT_TRUE(ComputeProfile(home, other, options, terrain, profile, error)) << error.Text();
   EXPECT_EQ(profile.Samples.size(), 100000u);
-  EXPECT_FALSE(ComputeProfile(home, EastOf(0, 0, 100.001), options, terrain, profile, error, field));
-  EXPECT_EQ(field, EProfileField::Step);
-  EXPECT_NE(error.find("100000"), std::string::npos) << error;
-  EXPECT_NE(error.find("raise the step"), std::string::npos) << error;
+  EXPECT_FALSE(ComputeProfile(home, EastOf(0, 0, 100.001), options, terrain, profile, error));
+  EXPECT_EQ(error.Field, EProfileField::Step);
+  EXPECT_NE(error.Text().find("100000"), std::string::npos) << error.Text();
+  EXPECT_NE(error.Text().find("raise the step"), std::string::npos) << error.Text();
 }
 
 // The default step: the finest tile along the path, GTOPO30's elsewhere,
@@ -338,4 +334,69 @@ TEST(ProfileTest, OptionTextsArePositiveNumbersOrFractions)
       EXPECT_DOUBLE_EQ(value, c.Value) << c.Text;
     }
   }
+}
+
+// Option texts are judged in one place for the window and the command line:
+// a text that reads lands in its own member only; one that does not leaves
+// the options alone and names the field.
+TEST(ProfileTest, OneReaderForOptionTexts)
+{
+  const struct
+  {
+    EProfileField Field;
+    const char* Text;
+    double CProfileOptions::*Member;
+    double Value; // when it reads
+    const char* Refused; // the whole refusal, when it does not
+  } cases[] = {
+      {EProfileField::HomeAntenna, "25", &CProfileOptions::HomeAntennaM, 25, nullptr},
+      {EProfileField::OtherAntenna, " 2.5 ", &CProfileOptions::OtherAntennaM, 2.5, nullptr},
+      {EProfileField::Frequency, "1296", &CProfileOptions::FrequencyMHz, 1296, nullptr},
+      {EProfileField::EarthFactor, "6/5", &CProfileOptions::EarthFactor, 1.2, nullptr},
+      {EProfileField::Step, "250", &CProfileOptions::StepM, 250, nullptr},
+      {EProfileField::HomeAntenna, "", &CProfileOptions::HomeAntennaM, 0,
+       "Home's antenna height must be a positive number"},
+      {EProfileField::OtherAntenna, "ten", &CProfileOptions::OtherAntennaM, 0,
+       "the other antenna height must be a positive number"},
+      {EProfileField::Frequency, "144MHz", &CProfileOptions::FrequencyMHz, 0,
+       "the frequency must be a positive number"},
+      {EProfileField::EarthFactor, "4/0", &CProfileOptions::EarthFactor, 0,
+       "k must be a positive number"},
+      // 0 means "the default" inside the options, never as a typed step.
+      {EProfileField::Step, "0", &CProfileOptions::StepM, 0, "the step must be a positive number"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(ProfileFieldName(c.Field)) + " \"" + c.Text + "\"");
+    CProfileOptions options;
+    const CProfileOptions defaults;
+    const CProfileOptionError error = ReadProfileOption(c.Field, c.Text, options);
+    for (double CProfileOptions::*member :
+         {&CProfileOptions::HomeAntennaM, &CProfileOptions::OtherAntennaM,
+          &CProfileOptions::FrequencyMHz, &CProfileOptions::EarthFactor, &CProfileOptions::StepM})
+      if (member != c.Member || c.Refused != nullptr)
+      {
+        EXPECT_EQ(options.*member, defaults.*member);
+      }
+    if (c.Refused == nullptr)
+    {
+      EXPECT_FALSE(error.IsError()) << error.Text();
+      EXPECT_DOUBLE_EQ(options.*c.Member, c.Value);
+    }
+    else
+    {
+      EXPECT_EQ(error.Field, c.Field);
+      EXPECT_EQ(error.Text(), c.Refused);
+    }
+  }
+  // The values as checked before a profile: the same words.
+  CProfileOptions options;
+  options.FrequencyMHz = 0;
+  options.EarthFactor = -1;
+  const CProfileOptionError first = CheckProfileOptions(options);
+  EXPECT_EQ(first.Field, EProfileField::Frequency) << "the first bad option in field order";
+  EXPECT_EQ(first.Text(), "the frequency must be a positive number");
+  EXPECT_FALSE(CheckProfileOptions({}).IsError());
+  EXPECT_STREQ(ProfileFieldUnit(EProfileField::Frequency), "MHz");
+  EXPECT_STREQ(ProfileFieldUnit(EProfileField::EarthFactor), "");
 }

@@ -87,16 +87,13 @@ TEST(TileCatalogue, WorldTilesMatchTheirNamesAndCoverTheGlobeOnce)
 
 TEST(TerrainReader, FileNamesUseTheFolderAndUpperCaseExtensions)
 {
-  TerrainDirectory = ".";
-  CGTOPO30 defaults;
+  CGTOPO30 defaults(".");
   EXPECT_EQ(defaults.GetDirectory(), ".");
   EXPECT_EQ(defaults.TileFileName(0, ".HDR"), "./UKMAP.HDR");
   EXPECT_EQ(defaults.TileFileName(0, ".DEM"), "./UKMAP.DEM");
 
-  TerrainDirectory = "/some/where";
-  CGTOPO30 fromGlobal;
-  TerrainDirectory = ".";
-  EXPECT_EQ(fromGlobal.TileFileName(1, ".DEM"), "/some/where/EUModified.DEM");
+  CGTOPO30 elsewhere("/some/where");
+  EXPECT_EQ(elsewhere.TileFileName(1, ".DEM"), "/some/where/EUModified.DEM");
 
   CGTOPO30 explicitFolder("tiles");
   EXPECT_EQ(explicitFolder.TileFileName(34, ".HDR"), "tiles/E120S60.HDR");

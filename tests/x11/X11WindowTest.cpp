@@ -7,6 +7,7 @@
 
 #include "../app/WindowFiles.h"
 #include "app/AboutForm.h"
+#include "app/ProfileForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 
@@ -488,6 +489,54 @@ private slots:
   }
 
   // One user's session through every part of the window; a picture of it at the end.
+  // The Path Profile window by its menu, beside the main one; its fields
+  // typed into and its plot read out under the real pointer.
+  void PathProfileBesideTheMainWindow()
+  {
+    STEP(Start(SessionSites));
+    STEP(ClickRow(0));
+    QVERIFY(Click(Window->SetHome));
+    QTRY_VERIFY(Window->HomeLatLon->isVisible());
+    STEP(ClickRow(1));
+    QTRY_COMPARE(Window->Range->text(), QString("Range 130.7 km"));
+    const QRect item = Window->menuBar()->actionGeometry(Window->Profile->Action);
+    QVERIFY(Click(Window->menuBar(), item.center()));
+    TProfileForm* form = Window->Profile->Form();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), WindowSystemTime);
+    QVERIFY(QTest::qWaitForWindowExposed(form, WindowSystemTime));
+    QTRY_VERIFY(form->Plot->HasProfile());
+    // Over the flat 100 m tile, far beyond the radio horizon of 10 m masts.
+    QVERIFY2(form->Verdict->text().startsWith("Blocked: ") &&
+                 form->Verdict->text().endsWith(" Path 130.7 km."),
+             qPrintable(form->Verdict->text()));
+    const QRect main = XGeometry(Window->winId());
+    const QRect beside = XGeometry(form->winId());
+    QVERIFY2(main.isValid() && beside.isValid(), "xdotool getwindowgeometry failed");
+    // To the right of the main window's left edge, kept on the screen by
+    // its own width from where it was put (the window manager's border on
+    // its right may stand beyond).
+    QVERIFY2(beside.left() > main.left() && form->pos().x() + form->width() <= ScreenWidth,
+             qPrintable(QString("main at %1, profile at %2, %3 wide")
+                            .arg(main.left()).arg(form->pos().x()).arg(form->width())));
+
+    // Typed over with the keyboard: refused and marked, then drawn again.
+    QVERIFY(Click(form->Frequency));
+    QTRY_VERIFY(form->Frequency->hasFocus());
+    QVERIFY(Key("End") && Key("shift+Home") && Type("0"));
+    QTRY_VERIFY(form->Frequency->property("invalid").toBool());
+    QVERIFY(!form->Plot->HasProfile());
+    QCOMPARE(form->Plot->GetWords(), QString("The frequency must be a positive number."));
+    QVERIFY(Key("BackSpace") && Type("432"));
+    QTRY_VERIFY(form->Plot->HasProfile());
+    QVERIFY(!form->Frequency->property("invalid").toBool());
+
+    // The pointer over the middle of the plot reads out the ground there.
+    TProfilePlot* plot = form->Plot;
+    QVERIFY(MoveTo(plot->mapToGlobal(QPoint(plot->width() / 2, plot->height() / 2))));
+    QTRY_VERIFY2(plot->HoverText().contains(" km: ground 100 m, clearance "),
+                 qPrintable(plot->HoverText()));
+  }
+
   void FullSession()
   {
     STEP(Start(SessionSites));

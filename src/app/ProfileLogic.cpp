@@ -1,0 +1,168 @@
+#include "app/ProfileLogic.h"
+
+#include "app/VorlaneLogic.h"
+#include "app/VorlaneWindow.h"
+#include "locator/Units.h"
+#include "terrain/GTOPO30.h"
+#include "terrain/TerrainSources.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+constexpr int KmDecimals = 1;
+constexpr int ShareDecimals = 2;
+constexpr int ReadOutKmDecimals = 2;
+
+// Fixed decimals, no locale.
+std::string Number(double value, int decimals)
+{
+  char buffer[64];
+  const auto [end, code] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return code == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+const struct
+{
+  EProfileEdit Edit;
+  EProfileField Field;
+} Fields[] = {
+    {EProfileEdit::HomeAntenna, EProfileField::HomeAntenna},
+    {EProfileEdit::OtherAntenna, EProfileField::OtherAntenna},
+    {EProfileEdit::Frequency, EProfileField::Frequency},
+    {EProfileEdit::EarthFactor, EProfileField::EarthFactor},
+};
+
+// A refused option as a sentence: "The frequency must be a positive number."
+// Only "the" is capitalised: k is a symbol and keeps its case.
+std::string Sentence(const CProfileOptionError& error)
+{
+  std::string text = error.Text();
+  if (text.starts_with("the "))
+    text[0] = 'T';
+  return text + ".";
+}
+} // namespace
+
+std::string ProfileVerdictSentence(const CProfile& profile, bool imperial)
+{
+  const double perKm = imperial ? MilesPerKilometre : 1.0;
+  const double perMetre = imperial ? FeetPerMetre : 1.0;
+  const std::string km = imperial ? "miles" : "km";
+  const std::string m = imperial ? "ft" : "m";
+  const CProfileSample& worst = profile.Samples[static_cast<std::size_t>(profile.Worst)];
+  std::string text;
+  switch (profile.Verdict)
+  {
+  case EProfileVerdict::Clear: text = "Clear"; break;
+  case EProfileVerdict::FresnelObstructed: text = "Fresnel obstructed"; break;
+  case EProfileVerdict::Blocked: text = "Blocked"; break;
+  }
+  const std::string at = Number(worst.DistanceKm * perKm, KmDecimals) + " " + km;
+  if (worst.ClearanceM < 0.0)
+    text += ": the terrain rises " + Number(-worst.ClearanceM * perMetre, 0) + " " + m +
+            " above the line of sight at " + at;
+  else
+    text += ": the worst clearance is " + Number(worst.ClearanceM * perMetre, 0) + " " + m +
+            " at " + at;
+  if (!std::isnan(worst.ClearanceShare))
+    text += ", " + Number(worst.ClearanceShare, ShareDecimals) +
+            " of the first Fresnel radius (0.6 needed)";
+  text += ". Path " + Number(profile.LengthKm * perKm, KmDecimals) + " " + km + ".";
+  if (profile.Incomplete)
+    text += " Incomplete: some points have no terrain height and are drawn at sea level.";
+  return text;
+}
+
+std::string ProfileReadOut(const CProfileSample& s, bool imperial)
+{
+  const double perKm = imperial ? MilesPerKilometre : 1.0;
+  const double perMetre = imperial ? FeetPerMetre : 1.0;
+  const std::string km = imperial ? "mi" : "km";
+  const std::string m = imperial ? "ft" : "m";
+  const std::string ground = !s.HasHeight ? "no height"
+                             : s.Sea      ? "sea"
+                                          : Number(s.TerrainM * perMetre, 0) + " " + m;
+  std::string text = Number(s.DistanceKm * perKm, ReadOutKmDecimals) + " " + km + ": ground " +
+                     ground + ", clearance " + Number(s.ClearanceM * perMetre, 0) + " " + m;
+  if (!std::isnan(s.ClearanceShare))
+    text += " (" + Number(s.ClearanceShare, ShareDecimals) + " of the Fresnel radius)";
+  return text;
+}
+
+CProfileLogic::CProfileLogic(CProfileView& view, const CVorlaneWindow& units,
+                             const CProcessObjects& objects)
+  : View(view), Units(units), Objects(objects)
+{
+}
+
+CProfileLogic::~CProfileLogic() = default;
+
+void CProfileLogic::Follow(const CLocator& location, const std::optional<CLocator>& home)
+{
+  Location = location;
+  Home = home;
+  HaveRequest = true;
+  if (View.IsOnScreen())
+    Recompute();
+}
+
+CProfileOptionError CProfileLogic::ReadFields(CProfileOptions& options)
+{
+  CProfileOptionError first;
+  for (const auto& field : Fields)
+  {
+    const CProfileOptionError error =
+        ReadProfileOption(field.Field, View.GetEditText(field.Edit), options);
+    View.MarkEdit(field.Edit, error.IsError());
+    if (error.IsError() && !first.IsError())
+      first = error;
+  }
+  return first;
+}
+
+void CProfileLogic::ShowWords(const std::string& words)
+{
+  View.SetVerdict("");
+  View.ShowWords(words);
+}
+
+void CProfileLogic::Recompute()
+{
+  // Refusals in this order: the fields first, so a bad one is marked at once.
+  CProfileOptions options;
+  if (const CProfileOptionError refused = ReadFields(options); refused.IsError())
+    return ShowWords(Sentence(refused));
+  if (!HaveRequest)
+    return ShowWords(NoLocationWords);
+  if (!Home)
+    return ShowWords(NoHomeWords);
+  if (!Location.IsValid())
+    return ShowWords(InvalidLocationWords);
+
+  try
+  {
+    // The tiles once read stay cached while the folder stays.
+    if (!Terrain || TerrainFolder != Objects.TerrainDirectory)
+    {
+      Terrain.reset();
+      Terrain = std::make_unique<CTerrainSources>(Objects.TerrainDirectory, ETerrainReading::Cached);
+      TerrainFolder = Objects.TerrainDirectory;
+    }
+    CProfileOptionError refused;
+    if (!ComputeProfile(*Home, Location, options, *Terrain, Profile, refused))
+      return ShowWords(Sentence(refused));
+  }
+  catch (const CTerrainHeaderError& headerError)
+  {
+    // Read afresh next time: the header may be mended.
+    Terrain.reset();
+    return ShowWords(headerError.what());
+  }
+
+  const bool imperial = Units.IsChecked(ERadio::Imperial);
+  View.SetVerdict(ProfileVerdictSentence(Profile, imperial));
+  View.ShowProfile(Profile, imperial);
+}
