@@ -7,6 +7,7 @@
 // EPastedForm::None with a short reason that names the forms accepted;
 // nothing throws. A text is never guessed at: a signed pair is latitude
 // first, and a text with two plausible readings is refused naming both.
+// The scanning of coordinate texts is in PastedTokens.h; this unit decides.
 #pragma once
 
 #include "locator/GridSquares.h"
