@@ -112,7 +112,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
                  "Home location (read like the inputs): adds range and bearings");
   app.add_option("--terrain", terrainDirectory,
                  "Folder of terrain tiles: SRTM (.hgt, .hgt.zip), GeoTIFF (.tif) and\n"
-                 "GTOPO30 (.HDR and .DEM); the finest that covers a location gives its height")
+                 "GTOPO30 (.HDR and .DEM), the finest first")
       ->check(CLI::ExistingDirectory)
       ->default_str(".");
   app.add_option("--sites", commandLine.SiteFile, "Converts every site of this site list file");
