@@ -1,10 +1,10 @@
 #include "app/VorlaneForm.h"
 
 #include "app/AboutForm.h"
-#include "app/HelpFile.h"
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
 #include "app/RotatorMenu.h"
+#include "locator/DataFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -37,10 +37,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#ifndef VORLANE_HELP_DIR
-#define VORLANE_HELP_DIR ""
-#endif
 
 namespace
 {
@@ -418,8 +414,7 @@ void TVorlane::StartOstn15()
 {
   const QSettings settings(QString::fromLatin1(SettingsOrganisation),
                            QString::fromLatin1(SettingsApplication));
-  const std::string programDirectory = ToText(QCoreApplication::applicationDirPath());
-  VorlaneLogic.StartOstn15(Ostn15GridCandidates(programDirectory, InstalledDataDirectory()),
+  VorlaneLogic.StartOstn15(DataFileCandidates(Ostn15GridFileName),
                            settings.value(QString::fromLatin1(Ostn15Key), false).toBool());
 }
 
@@ -712,13 +707,13 @@ void TVorlane::OpenHelp(const std::string& fileName)
     layout->addWidget(HelpText);
     HelpWindow->resize(HelpWindowWidth, HelpWindowHeight);
   }
-  const std::string programDirectory = ToText(QCoreApplication::applicationDirPath());
-  const std::string path = FindHelpFile(fileName, programDirectory, VORLANE_HELP_DIR);
+  const std::vector<std::string> candidates = DataFileCandidates(fileName);
+  const std::string path = FindDataFile(candidates);
   QFile file(FromText(path));
   if (path.empty() || !file.open(QIODevice::ReadOnly))
   {
     QString folders;
-    for (const std::string& candidate : HelpFileCandidates(fileName, programDirectory, VORLANE_HELP_DIR))
+    for (const std::string& candidate : candidates)
       folders += "\n  " + QFileInfo(FromText(candidate)).absoluteFilePath();
     HelpText->setPlainText(tr("Cannot find the help file %1. Looked for:%2")
                                .arg(FromText(fileName), folders));

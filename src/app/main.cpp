@@ -3,15 +3,12 @@
 #include "app/AboutForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
+#include "locator/DataFiles.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <exception>
-
-#ifndef VORLANE_HELP_DIR
-#define VORLANE_HELP_DIR "."
-#endif
 
 int main(int argc, char** argv)
 {
@@ -20,7 +17,8 @@ int main(int argc, char** argv)
 
   QApplication application(argc, argv);
   application.setApplicationName(QString::fromStdString(ApplicationTitle));
-  const std::string startupHelpFile = std::string(VORLANE_HELP_DIR) + "/" + HelpFileName;
+  const std::string startupHelpFile =
+      InstalledDataDirectory(RunningProgramDirectory()) + "/" + HelpFileName;
 
   TVorlane window(objects, startupHelpFile);
   TAbout about(&window);

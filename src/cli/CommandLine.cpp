@@ -110,7 +110,9 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
       ->default_str(std::string(AutoNotationName));
   app.add_option("--home", commandLine.HomeText,
                  "Home location (read like the inputs): adds range and bearings");
-  app.add_option("--terrain", terrainDirectory, "Folder of GTOPO30 tiles")
+  app.add_option("--terrain", terrainDirectory,
+                 "Folder of terrain tiles: SRTM (.hgt, .hgt.zip), GeoTIFF (.tif) and\n"
+                 "GTOPO30 (.HDR and .DEM), the finest first")
       ->check(CLI::ExistingDirectory)
       ->default_str(".");
   app.add_option("--sites", commandLine.SiteFile, "Converts every site of this site list file");

@@ -10,11 +10,12 @@
 #include "cli/RotatorCommand.h"
 #include "convert/Conversion.h"
 #include "convert/Fields.h"
+#include "datum/Ostn15.h"
+#include "locator/DataFiles.h"
 #include "sites/Point.h"
 #include "sites/SiteList.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -54,14 +55,6 @@ struct CRunStatus
   }
   int ExitCode() const { return SomeInvalid || TerrainFailed ? ExitSomeInvalid : ExitAllValid; }
 };
-
-// The folder of the running program, where the build puts the grid file.
-std::string ProgramDirectory()
-{
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : program.parent_path().string();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +80,7 @@ int main(int argc, char** argv)
   std::optional<COstn15> grid;
   if (commandLine.Options.Datum == EDatum::Ostn15)
   {
-    grid.emplace(Ostn15GridCandidates(ProgramDirectory(), InstalledDataDirectory()));
+    grid.emplace(DataFileCandidates(Ostn15GridFileName));
     if (!grid->IsAvailable())
     {
       std::cerr << ProgramName << ": --datum ostn15: " << grid->GetError() << '\n';

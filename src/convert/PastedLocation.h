@@ -7,11 +7,12 @@
 // EPastedForm::None with a short reason that names the forms accepted;
 // nothing throws. A text is never guessed at: a signed pair is latitude
 // first, and a text with two plausible readings is refused naming both.
+// The scanning of coordinate texts is in PastedTokens.h; this unit decides.
 #pragma once
 
+#include "locator/GridSquares.h"
 #include "locator/Locator.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -32,31 +33,6 @@ enum class EPastedForm
 
 // A short English name of the form, for messages: "decimal degrees", ...
 std::string_view PastedFormName(EPastedForm form);
-
-// The 100 km squares of the National Grid that hold land of Great Britain or
-// its islands, as Ordnance Survey maps show them. The grid's 500 km squares
-// H, N, O, S and T cover Britain; each splits into 5 x 5 squares lettered
-// A-Z without I from the north-west corner. Squares not listed are open sea,
-// or land of Ireland, France or Norway only. Each entry's landmark is in the
-// reader's test; OV holds only a strip of foreshore beneath the cliffs south
-// of Ravenscar, at the square's south-west corner.
-inline constexpr std::array<std::string_view, 56> BritishLandSquares = {
-    // Shetland, Fair Isle, Orkney and the far Atlantic islands
-    "HP", "HT", "HU", "HW", "HX", "HY", "HZ",
-    // Scotland, the Hebrides, Northumberland, Cumbria and Durham
-    "NA", "NB", "NC", "ND", "NF", "NG", "NH", "NJ", "NK", "NL", "NM", "NN", "NO",
-    "NR", "NS", "NT", "NU", "NW", "NX", "NY", "NZ",
-    // the Yorkshire foreshore east of 500 km
-    "OV",
-    // Wales, the Isle of Man, England west of 500 km, Scilly
-    "SC", "SD", "SE", "SH", "SJ", "SK", "SM", "SN", "SO", "SP", "SR", "SS", "ST",
-    "SU", "SV", "SW", "SX", "SY", "SZ",
-    // England east of 500 km
-    "TA", "TF", "TG", "TL", "TM", "TQ", "TR", "TV",
-};
-
-// True when the two letters (any case) name a square of BritishLandSquares.
-bool GridSquareHoldsLand(char first, char second);
 
 // Keeps a scratch text between calls, so reading costs no allocation per line
 // (an error text is built only for a text that fails).

@@ -318,26 +318,6 @@ std::string_view DatumName(EDatum datum)
   return datum == EDatum::Ostn15 ? "ostn15" : "helmert";
 }
 
-std::vector<std::string> Ostn15GridCandidates(const std::string& programDirectory,
-                                              const std::string& dataDirectory)
-{
-  namespace fs = std::filesystem;
-  std::vector<std::string> candidates{Ostn15GridFileName};
-  for (const std::string& folder : {programDirectory, dataDirectory})
-    if (!folder.empty())
-      candidates.push_back((fs::path(folder) / Ostn15GridFileName).string());
-  return candidates;
-}
-
-std::string InstalledDataDirectory()
-{
-#ifdef VORLANE_INSTALL_DATA_DIR
-  return VORLANE_INSTALL_DATA_DIR;
-#else
-  return {};
-#endif
-}
-
 COstn15::COstn15(const std::vector<std::string>& candidates)
 {
   namespace fs = std::filesystem;

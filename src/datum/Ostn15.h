@@ -26,14 +26,8 @@ enum class EDatum
 // "helmert" or "ostn15", the names vorlane-cli reads and writes.
 std::string_view DatumName(EDatum datum);
 
+// Looked for as every shipped data file is (locator/DataFiles.h).
 inline constexpr char Ostn15GridFileName[] = "uk_os_OSTN15_NTv2_OSGBtoETRS.tif";
-
-// Where the grid file is looked for, in order: the working folder, the
-// program's own folder, the installed data folder (empty folders are skipped).
-std::vector<std::string> Ostn15GridCandidates(const std::string& programDirectory,
-                                              const std::string& dataDirectory);
-// The data folder the build installs into (share/vorlane under the prefix).
-std::string InstalledDataDirectory();
 
 struct CGridMetres
 {

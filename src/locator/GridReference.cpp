@@ -1,9 +1,12 @@
 // Ordnance Survey National Grid references ("TQ388773") of the location
-// record, and its full easting and northing in metres.
+// record, its full easting and northing in metres, and the squares that hold
+// British land.
+#include "locator/GridSquares.h"
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
 #include "locator/TextScan.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -30,6 +33,34 @@ void WriteFiveDigits(int metres, char out[GridDigitsPerAxis + 1])
   }
   out[GridDigitsPerAxis] = '\0';
 }
+
+// A grid reference's first letter picks a 500 km square, its second a 100 km
+// square within it.
+constexpr std::string_view MajorLetters = FirstGridLetters;
+constexpr std::string_view MinorLetters = GridLetterAlphabet;
+constexpr std::size_t MajorCount = MajorLetters.size();
+constexpr std::size_t MinorCount = MinorLetters.size();
+
+// A plain loop, not string_view::find: g++ 12 cannot evaluate that at compile
+// time under the sanitizers.
+constexpr std::size_t IndexOf(std::string_view letters, char c)
+{
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    if (letters[i] == c)
+      return i;
+  return letters.size();
+}
+
+constexpr std::array<bool, MajorCount * MinorCount> MakeLandTable()
+{
+  std::array<bool, MajorCount * MinorCount> table{};
+  for (std::string_view square : BritishLandSquares)
+    table[IndexOf(MajorLetters, square[0]) * MinorCount + IndexOf(MinorLetters, square[1])] = true;
+  return table;
+}
+constexpr std::array<bool, MajorCount * MinorCount> LandTable = MakeLandTable();
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool Contains(const char* set, char c)
 {
@@ -155,4 +186,13 @@ int CLocator::GetNorthing() const
   int easting = 0;
   int northing = 0;
   return GetGridMetres(easting, northing) ? northing : 0;
+}
+
+bool GridSquareHoldsLand(char first, char second)
+{
+  const std::size_t major = IndexOf(MajorLetters, Upper(first));
+  const std::size_t minor = IndexOf(MinorLetters, Upper(second));
+  if (major == MajorCount || minor == MinorCount)
+    return false;
+  return LandTable[major * MinorCount + minor];
 }

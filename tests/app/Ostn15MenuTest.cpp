@@ -6,6 +6,7 @@
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 #include "datum/Ostn15.h"
+#include "locator/DataFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,7 +116,8 @@ private slots:
 
   void MissingGridDisablesTheItemAndKeepsTheChoice()
   {
-    const std::string installed = InstalledDataDirectory() + "/" + Ostn15GridFileName;
+    const std::string installed =
+        InstalledDataDirectory(RunningProgramDirectory()) + "/" + Ostn15GridFileName;
     if (std::filesystem::exists(installed))
       QSKIP("a grid is installed in the data folder; no file can be missing");
     QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).setValue(SettingsKey, true);

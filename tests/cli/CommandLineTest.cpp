@@ -1,6 +1,7 @@
 // End to end: the built vorlane-cli as a user's script runs it.
 #include "CliRun.h"
 #include "datum/Ostn15.h"
+#include "locator/DataFiles.h"
 #include "support/CsvRows.h"
 #include "support/ScratchFolder.h"
 
@@ -284,10 +285,10 @@ TEST(CliDatum, DefaultFieldsShowTheDatumOnlyWithOstn15)
 // tried: the working folder, the program's own folder, the installed one.
 TEST(CliDatum, MissingOrDamagedGridExitsTwoNamingThePaths)
 {
-  const std::string installed = InstalledDataDirectory() + "/" + Ostn15GridFileName;
+  const CScratchFolder folder("vorlane-nogrid");
+  const std::string installed = InstalledDataDirectory(folder.Dir()) + "/" + Ostn15GridFileName;
   if (std::filesystem::exists(installed))
     GTEST_SKIP() << "a grid is installed at " << installed;
-  const CScratchFolder folder("vorlane-nogrid");
   const std::string program = folder.Path("vorlane-cli");
   std::filesystem::copy_file(Cli, program);
   const std::string gridHere = folder.Path(Ostn15GridFileName);

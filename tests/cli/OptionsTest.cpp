@@ -74,6 +74,27 @@ TEST(CliOptions, HelpAndVersionAreTextToPrint)
   EXPECT_NE(version.Printed.find("vorlane-cli 9.9"), std::string::npos);
 }
 
+// --terrain reads every kind of tile, and both texts say which.
+TEST(CliOptions, TerrainHelpNamesEveryKindOfTile)
+{
+  CCommandLine help;
+  ASSERT_EQ(Parse({"--help"}, help), ECommandLineResult::Printed);
+  const std::size_t option = help.Printed.find("--terrain");
+  ASSERT_NE(option, std::string::npos) << help.Printed;
+  // The option's text runs to the next option line.
+  const std::string text = help.Printed.substr(option, help.Printed.find("\n  -", option) - option);
+  std::ifstream file(VORLANE_MAN_PAGE);
+  const std::string manPage(std::istreambuf_iterator<char>(file), {});
+  const std::size_t entry = manPage.find("\\-\\-terrain");
+  ASSERT_NE(entry, std::string::npos);
+  const std::string manText = manPage.substr(entry, manPage.find(".TP", entry) - entry);
+  for (const char* kind : {"SRTM", "GeoTIFF", "GTOPO30", ".hgt", ".tif"})
+  {
+    EXPECT_NE(text.find(kind), std::string::npos) << kind << " not in: " << text;
+    EXPECT_NE(manText.find(kind), std::string::npos) << kind << " not in: " << manText;
+  }
+}
+
 // The option names of a --help text: the first word of each option line,
 // "-h,--help" giving two.
 std::vector<std::string> HelpOptions(const std::string& help)

@@ -1,6 +1,7 @@
 // OSTN15 against the Ordnance Survey's own test files, the grid reference
 // round trip across Britain, the Helmert fallback, and damaged grid files.
 #include "datum/Ostn15.h"
+#include "locator/DataFiles.h"
 #include "locator/Locator.h"
 #include "support/CsvRows.h"
 
@@ -400,10 +401,13 @@ TEST(Ostn15SearchTest, LooksInTheWorkingFolderThenBesideTheProgramThenTheDataFol
       std::string("/opt/vorlane/bin/") + Ostn15GridFileName,
       std::string("/usr/share/vorlane/") + Ostn15GridFileName,
   };
-  EXPECT_EQ(Ostn15GridCandidates("/opt/vorlane/bin", "/usr/share/vorlane"), expected);
-  EXPECT_EQ(Ostn15GridCandidates("", ""), std::vector<std::string>{Ostn15GridFileName});
+  EXPECT_EQ(DataFileCandidates(Ostn15GridFileName, "/opt/vorlane/bin", "/usr/share/vorlane"),
+            expected);
+  EXPECT_EQ(DataFileCandidates(Ostn15GridFileName, "", ""),
+            std::vector<std::string>{Ostn15GridFileName});
   // The build names the folder it installs the grid into.
-  EXPECT_TRUE(InstalledDataDirectory().ends_with("/share/vorlane")) << InstalledDataDirectory();
+  EXPECT_TRUE(InstalledDataDirectory(RunningProgramDirectory()).ends_with("/share/vorlane"))
+      << InstalledDataDirectory(RunningProgramDirectory());
   EXPECT_EQ(DatumName(EDatum::Ostn15), "ostn15");
   EXPECT_EQ(DatumName(EDatum::Helmert), "helmert");
 }
