@@ -1,8 +1,22 @@
 #include "terrain/TileFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+
+// Why a file that exists is no regular file.
+std::string NotRegularReason(bool fifo, bool folder)
+{
+  return fifo ? "not a regular file (a FIFO)"
+         : folder ? "not a regular file (a folder)"
+                  : "not a regular file";
+}
+
+} // namespace
 
 ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
 {
@@ -23,15 +37,50 @@ ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
   if (S_ISREG(info.st_mode))
     return ETileFileKind::Regular;
   if (reason != nullptr)
-  {
-    if (S_ISFIFO(info.st_mode))
-      *reason = "not a regular file (a FIFO)";
-    else if (S_ISDIR(info.st_mode))
-      *reason = "not a regular file (a folder)";
-    else
-      *reason = "not a regular file";
-  }
+    *reason = NotRegularReason(S_ISFIFO(info.st_mode), S_ISDIR(info.st_mode));
   return ETileFileKind::NotRegular;
+}
+
+CFolderListing ListFolder(const std::string& directory)
+{
+  CFolderListing listing;
+  DIR* folder = ::opendir(directory.c_str());
+  if (folder == nullptr)
+    return listing;
+  listing.Listed = true;
+  while (const dirent* entry = ::readdir(folder))
+    listing.Entries.push_back({entry->d_name, entry->d_type});
+  ::closedir(folder);
+  return listing;
+}
+
+ETileFileKind CheckListedTileFile(const std::string& directory, const CFolderEntry& entry,
+                                  std::string* reason)
+{
+  const std::string path = directory + "/" + entry.Name;
+  ETileFileKind kind = ETileFileKind::Regular;
+  switch (entry.Type)
+  {
+  case DT_REG:
+    break;
+  case DT_LNK:
+  case DT_UNKNOWN:
+    kind = CheckTileFile(path, reason);
+    break;
+  default:
+    if (reason != nullptr)
+      *reason = NotRegularReason(entry.Type == DT_FIFO, entry.Type == DT_DIR);
+    return ETileFileKind::NotRegular;
+  }
+  if (kind != ETileFileKind::Regular)
+    return kind;
+  if (::access(path.c_str(), R_OK) != 0)
+  {
+    if (reason != nullptr)
+      *reason = "cannot be read";
+    return ETileFileKind::Unreadable;
+  }
+  return ETileFileKind::Regular;
 }
 
 int OpenRegularFile(int folderFd, const std::string& name, long long* size)
