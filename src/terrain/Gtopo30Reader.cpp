@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,12 +14,44 @@ namespace
 
 const std::string HeaderExtension = ".HDR";
 const std::string GridExtension = ".DEM";
+constexpr int FilesPerTile = 2;     // header, grid
+constexpr int SpellingsPerFile = 2; // as the catalogue spells it, in lower case
+constexpr int NamesPerTile = FilesPerTile * SpellingsPerFile;
 
 std::string LowerCase(std::string text)
 {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
+}
+
+// Every name a tile file may have, numbered tile by tile, header before
+// grid, catalogue spelling before lower case; and the number of each name.
+struct CTileNames
+{
+  std::array<std::string, TileCount * NamesPerTile> Names;
+  std::unordered_map<std::string_view, int> Numbers;
+
+  CTileNames()
+  {
+    for (int tile = 0; tile < TileCount; ++tile)
+      for (int file = 0; file < FilesPerTile; ++file)
+      {
+        const std::string exact =
+          TileCatalogue[tile].Name + (file == 0 ? HeaderExtension : GridExtension);
+        const int number = (tile * FilesPerTile + file) * SpellingsPerFile;
+        Names[number] = exact;
+        Names[number + 1] = LowerCase(exact);
+      }
+    for (int number = 0; number < static_cast<int>(Names.size()); ++number)
+      Numbers.emplace(Names[number], number);
+  }
+};
+
+const CTileNames& TileNames()
+{
+  static const CTileNames names;
+  return names;
 }
 
 bool Overlaps(const TileInfo& a, const TileInfo& b)
@@ -47,36 +81,40 @@ CGtopo30Catalogue::CGtopo30Catalogue(const std::string& directory, const CFolder
 
 void CGtopo30Catalogue::Resolve(const CFolderListing& listing)
 {
-  // The listing settles the usual names without a call: only names that are
-  // there are looked at, and a plain file needs just a read permission check.
-  auto check = [&](const std::string& name, std::string& why) {
+  const CTileNames& names = TileNames();
+  // The listing settles the usual names without a call: each listed name is
+  // matched once, only names that are there are looked at, and a plain file
+  // needs just a read permission check.
+  std::array<const CFolderEntry*, TileCount * NamesPerTile> listed{};
+  for (const CFolderEntry& entry : listing.Entries)
+    if (const auto found = names.Numbers.find(entry.Name); found != names.Numbers.end())
+      listed[static_cast<std::size_t>(found->second)] = &entry;
+  auto check = [&](int number, std::string& why) {
     if (!listing.Listed)
     {
-      const std::string path = Folder + "/" + name;
+      const std::string path = Folder + "/" + names.Names[number];
       const ETileFileKind kind = CheckTileFile(path, &why);
       return kind == ETileFileKind::Regular && ::access(path.c_str(), R_OK) != 0
                ? ETileFileKind::Unreadable
                : kind;
     }
-    const auto found = std::find_if(listing.Entries.begin(), listing.Entries.end(),
-                                    [&](const CFolderEntry& e) { return e.Name == name; });
-    return found == listing.Entries.end() ? ETileFileKind::Missing
-                                          : CheckListedTileFile(Folder, *found, &why);
+    const CFolderEntry* entry = listed[static_cast<std::size_t>(number)];
+    return entry == nullptr ? ETileFileKind::Missing : CheckListedTileFile(listing, *entry, &why);
   };
-  auto resolve = [&](int index, const std::string& extension, std::string& path) {
-    const std::string exact = TileCatalogue[index].Name + extension;
+  auto resolve = [&](int index, int file, int& resolved) {
     CSkippedTile bad;
-    for (const std::string& name : {exact, LowerCase(exact)})
+    for (int spelling = 0; spelling < SpellingsPerFile; ++spelling)
     {
+      const int number = (index * FilesPerTile + file) * SpellingsPerFile + spelling;
       std::string why;
-      const ETileFileKind kind = check(name, why);
+      const ETileFileKind kind = check(number, why);
       if (kind == ETileFileKind::Regular)
       {
-        path = Folder + "/" + name;
+        resolved = number;
         return true;
       }
       if (kind != ETileFileKind::Missing && kind != ETileFileKind::Unreadable && bad.File.empty())
-        bad = {name, why};
+        bad = {names.Names[number], why};
     }
     // Reported only when no spelling serves: a good lower-case file makes a
     // stray special file of the catalogue's spelling harmless.
@@ -88,8 +126,8 @@ void CGtopo30Catalogue::Resolve(const CFolderListing& listing)
   for (int index = 0; index < TileCount; ++index)
   {
     // Both files are checked so that each bad one is reported.
-    const bool header = resolve(index, HeaderExtension, HeaderPaths[index]);
-    const bool grid = resolve(index, GridExtension, GridPaths[index]);
+    const bool header = resolve(index, 0, HeaderName[index]);
+    const bool grid = resolve(index, 1, GridName[index]);
     Usable[index] = header && grid;
     AnyTile = AnyTile || Usable[index];
   }
@@ -100,6 +138,16 @@ void CGtopo30Catalogue::Resolve(const CFolderListing& listing)
       if (Usable[earlier] && Overlaps(TileCatalogue[earlier], TileCatalogue[index]))
         FirstClaim[index] = false;
   }
+}
+
+std::string CGtopo30Catalogue::HeaderPath(int index) const
+{
+  return Folder + "/" + TileNames().Names[static_cast<std::size_t>(HeaderName[index])];
+}
+
+std::string CGtopo30Catalogue::GridPath(int index) const
+{
+  return Folder + "/" + TileNames().Names[static_cast<std::size_t>(GridName[index])];
 }
 
 int CGtopo30Catalogue::FindTile(double latitude, double longitude, int current) const
@@ -128,15 +176,25 @@ void CGridFileReads::Close()
   if (Fd >= 0)
     ::close(Fd);
   Fd = -1;
+  BlockLength = 0;
 }
 
 bool CGridFileReads::Read(std::int64_t offset, int& value) const
 {
-  unsigned char bytes[GridPointBytes] = {0, 0};
-  if (::pread(Fd, bytes, sizeof bytes, static_cast<off_t>(offset)) !=
-      static_cast<ssize_t>(sizeof bytes))
-    return false; // beyond the end of a short grid file
-  value = GridPointValue(bytes);
+  if (offset < BlockStart || offset + GridPointBytes > BlockStart + BlockLength)
+  {
+    // The aligned block holding the point, or one from the point itself when
+    // it straddles the block's end.
+    std::int64_t start = offset - offset % BlockBytes;
+    if (offset + GridPointBytes > start + BlockBytes)
+      start = offset;
+    const ssize_t got = ::pread(Fd, Block, sizeof Block, static_cast<off_t>(start));
+    BlockStart = start;
+    BlockLength = got > 0 ? got : 0;
+    if (offset + GridPointBytes > BlockStart + BlockLength)
+      return false; // beyond the end of a short grid file
+  }
+  value = GridPointValue(Block + (offset - BlockStart));
   return true;
 }
 

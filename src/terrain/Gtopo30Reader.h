@@ -35,8 +35,9 @@ public:
   const std::string& Directory() const { return Folder; }
   bool IsUsable(int index) const { return index >= 0 && index < TileCount && Usable[index]; }
   bool AnyUsable() const { return AnyTile; }
-  const std::string& HeaderPath(int index) const { return HeaderPaths[index]; }
-  const std::string& GridPath(int index) const { return GridPaths[index]; }
+  // The files of a usable tile, as found.
+  std::string HeaderPath(int index) const;
+  std::string GridPath(int index) const;
 
   // Smallest catalogue index of a usable tile covering the position, or -1.
   // current, the tile a reader has in hand, spares the walk when no earlier
@@ -51,8 +52,9 @@ private:
   void Resolve(const CFolderListing& listing);
 
   std::string Folder;
-  std::array<std::string, TileCount> HeaderPaths;
-  std::array<std::string, TileCount> GridPaths;
+  // Which spelling of each file was found, by number in the list of names.
+  std::array<int, TileCount> HeaderName{};
+  std::array<int, TileCount> GridName{};
   std::array<bool, TileCount> Usable{};
   // True when no usable tile earlier in the catalogue overlaps this one.
   std::array<bool, TileCount> FirstClaim{};
@@ -60,8 +62,9 @@ private:
   std::vector<CSkippedTile> SkippedFiles;
 };
 
-// Posts read from the open grid file as they are asked for: nothing of the
-// grid is held. One thread only.
+// Posts read from the open grid file as they are asked for: only the block
+// read last is held, which serves the point beside it as a stream's buffer
+// would. One thread only.
 class CGridFileReads
 {
 public:
@@ -81,7 +84,12 @@ public:
   void Prefetch(std::int64_t, std::int64_t) const {}
 
 private:
+  static constexpr std::int64_t BlockBytes = 4096;
   int Fd = -1;
+  // The block read last: its offset in the file and how many bytes it holds.
+  mutable std::int64_t BlockStart = 0;
+  mutable std::int64_t BlockLength = 0;
+  mutable unsigned char Block[BlockBytes];
 };
 
 // Whole grid files mapped read-only and kept in a cache shared with other

@@ -41,40 +41,71 @@ ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
   return ETileFileKind::NotRegular;
 }
 
+CFolderListing::~CFolderListing()
+{
+  if (FolderFd >= 0)
+    ::close(FolderFd);
+}
+
 CFolderListing ListFolder(const std::string& directory)
 {
   CFolderListing listing;
-  DIR* folder = ::opendir(directory.c_str());
-  if (folder == nullptr)
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
     return listing;
+  // The listing's stream takes its own descriptor; ours stays for the checks.
+  const int streamFd = ::dup(fd);
+  DIR* folder = streamFd >= 0 ? ::fdopendir(streamFd) : nullptr;
+  if (folder == nullptr)
+  {
+    if (streamFd >= 0)
+      ::close(streamFd);
+    ::close(fd);
+    return listing;
+  }
   listing.Listed = true;
+  listing.FolderFd = fd;
   while (const dirent* entry = ::readdir(folder))
     listing.Entries.push_back({entry->d_name, entry->d_type});
   ::closedir(folder);
   return listing;
 }
 
-ETileFileKind CheckListedTileFile(const std::string& directory, const CFolderEntry& entry,
+ETileFileKind CheckListedTileFile(const CFolderListing& listing, const CFolderEntry& entry,
                                   std::string* reason)
 {
-  const std::string path = directory + "/" + entry.Name;
-  ETileFileKind kind = ETileFileKind::Regular;
+  const char* name = entry.Name.c_str();
   switch (entry.Type)
   {
   case DT_REG:
     break;
   case DT_LNK:
   case DT_UNKNOWN:
-    kind = CheckTileFile(path, reason);
+  {
+    struct stat info;
+    if (::fstatat(listing.FolderFd, name, &info, 0) != 0)
+    {
+      struct stat link;
+      const bool dangling = ::fstatat(listing.FolderFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISLNK(link.st_mode);
+      if (reason != nullptr)
+        *reason = dangling ? "a link to a file that does not exist" : "cannot be read";
+      return dangling ? ETileFileKind::Dangling : ETileFileKind::Missing;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+      if (reason != nullptr)
+        *reason = NotRegularReason(S_ISFIFO(info.st_mode), S_ISDIR(info.st_mode));
+      return ETileFileKind::NotRegular;
+    }
     break;
+  }
   default:
     if (reason != nullptr)
       *reason = NotRegularReason(entry.Type == DT_FIFO, entry.Type == DT_DIR);
     return ETileFileKind::NotRegular;
   }
-  if (kind != ETileFileKind::Regular)
-    return kind;
-  if (::access(path.c_str(), R_OK) != 0)
+  if (::faccessat(listing.FolderFd, name, R_OK, 0) != 0)
   {
     if (reason != nullptr)
       *reason = "cannot be read";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class ETileFileKind
@@ -37,18 +38,32 @@ struct CFolderEntry
   unsigned char Type;
 };
 
-// A folder read once, for every kind of tile in it. Listed is false when the
-// folder could not be read (missing, or no read permission).
-struct CFolderListing
+// A folder read once, for every kind of tile in it, and kept open so that
+// its names are looked at without resolving the folder's path again.
+// Listed is false when the folder could not be read (missing, or no read
+// permission).
+class CFolderListing
 {
+public:
+  CFolderListing() = default;
+  CFolderListing(CFolderListing&& other) noexcept
+    : Listed(other.Listed), Entries(std::move(other.Entries)), FolderFd(other.FolderFd)
+  {
+    other.FolderFd = -1;
+  }
+  CFolderListing& operator=(CFolderListing&&) = delete;
+  CFolderListing(const CFolderListing&) = delete;
+  ~CFolderListing();
+
   bool Listed = false;
   std::vector<CFolderEntry> Entries;
+  int FolderFd = -1;
 };
 CFolderListing ListFolder(const std::string& directory);
 
-// What a listed name in directory is, as CheckTileFile says, but telling a
-// regular file that cannot be read (Unreadable) too. The listing's type
-// settles a plain file or a special one without following anything; a link
-// or an untyped name is looked at. Opens nothing.
-ETileFileKind CheckListedTileFile(const std::string& directory, const CFolderEntry& entry,
+// What a listed name is, as CheckTileFile says, but telling a regular file
+// that cannot be read (Unreadable) too. The listing's type settles a plain
+// file or a special one without following anything; a link or an untyped
+// name is looked at. Opens nothing.
+ETileFileKind CheckListedTileFile(const CFolderListing& listing, const CFolderEntry& entry,
                                   std::string* reason = nullptr);
