@@ -54,8 +54,9 @@ inline CGridHeight GridPointHeight(int value, const CTerrainHeader& header)
 // lookup(lat, lon) gives a grid point's height and moves the position onto
 // that point; it may load another tile, so header is read only after the
 // first lookup (pass the reader's own header member, not a copy).
+// Inlined into each reader, so that its lookup inlines into the four calls.
 template <class TLookup>
-CGridHeight InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header,
+[[gnu::always_inline]] inline CGridHeight InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header,
                           CCellDiagonal& diagonal, TLookup lookup)
 {
   constexpr int Neighbours = 4;

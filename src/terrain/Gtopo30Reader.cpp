@@ -154,8 +154,7 @@ int CGtopo30Catalogue::FindTile(double latitude, double longitude, int current) 
 {
   if (!AnyTile) // the usual case without tiles: skip the catalogue walk
     return -1;
-  if (current >= 0 && current < TileCount && FirstClaim[current] && Usable[current] &&
-      Covers(TileCatalogue[current], latitude, longitude))
+  if (current >= 0 && FirstClaim[current] && Covers(TileCatalogue[current], latitude, longitude))
     return current;
   for (int index = 0; index < TileCount; ++index)
     if (Usable[index] && Covers(TileCatalogue[index], latitude, longitude))

@@ -40,8 +40,8 @@ public:
   std::string GridPath(int index) const;
 
   // Smallest catalogue index of a usable tile covering the position, or -1.
-  // current, the tile a reader has in hand, spares the walk when no earlier
-  // tile overlaps it.
+  // current, the usable tile a reader has in hand (or -1), spares the walk
+  // when no earlier tile overlaps it.
   int FindTile(double latitude, double longitude, int current = -1) const;
 
   // Tile files that exist but cannot serve (a FIFO, a folder, a dangling
