@@ -444,11 +444,11 @@ void CConversion::LookUpHeight(CRecord& record)
   record.HasHeight = false;
   record.HeightSource.clear();
   CTerrainHeight height = Terrain->GetHeight(record.Latitude, record.Longitude);
-  record.HasHeight = height.Height != NoHeight && height.Height != SeaHeight;
-  record.HeightM = height.Height;
+  record.HasHeight = height.Kind == EHeightKind::Land;
+  record.HeightM = height.Metres;
   // Texts only when wanted: vorlane-cli often asks for height_m alone.
   if (Needs(EField::Height))
-    record.Height = HeightText(height.Height, !Options.Imperial);
+    record.Height = HeightText(height, !Options.Imperial);
   if (Needs(EField::HeightSource))
     record.HeightSource = std::move(height.Source);
 }

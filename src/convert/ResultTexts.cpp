@@ -1,9 +1,37 @@
 #include "convert/ResultTexts.h"
 
 #include "locator/FixedText.h"
-#include "terrain/GTOPO30.h"
 
 #include <cmath>
+
+namespace
+{
+
+std::string LandHeightText(int metres, bool metric)
+{
+  if (metric)
+    return std::to_string(metres) + " m";
+  // Product and sum in extended precision, rounded to a double, then floored.
+  const double feet =
+      static_cast<double>(static_cast<long double>(metres) * FeetPerMetre + 0.5L);
+  return std::to_string(static_cast<long long>(std::floor(feet))) + " ft";
+}
+
+} // namespace
+
+std::string HeightText(const CTerrainHeight& height, bool metric)
+{
+  switch (height.Kind)
+  {
+  case EHeightKind::None:
+    return NoDataText;
+  case EHeightKind::Sea:
+    return SeaText;
+  case EHeightKind::Land:
+    break;
+  }
+  return LandHeightText(height.Metres, metric);
+}
 
 std::string HeightText(int height, bool metric)
 {
@@ -11,12 +39,7 @@ std::string HeightText(int height, bool metric)
     return NoDataText;
   if (height == SeaHeight)
     return SeaText;
-  if (metric)
-    return std::to_string(height) + " m";
-  // Product and sum in extended precision, rounded to a double, then floored.
-  const double feet =
-      static_cast<double>(static_cast<long double>(height) * FeetPerMetre + 0.5L);
-  return std::to_string(static_cast<long long>(std::floor(feet))) + " ft";
+  return LandHeightText(height, metric);
 }
 
 std::string RangeText(double rangeKm, bool imperial)

@@ -1,10 +1,11 @@
 // The texts the window shows for a height, a range and a bearing, which
 // vorlane-cli prints as its height and range fields too. Heights are whole
-// metres (NoHeight and SeaHeight have their own texts), ranges kilometres,
+// metres (sea and no height have their own texts), ranges kilometres,
 // bearings degrees. Every value has a text; nothing fails.
 #pragma once
 
 #include "locator/Units.h"
+#include "terrain/TerrainHeight.h"
 
 #include <string>
 
@@ -18,8 +19,11 @@ inline constexpr int SeaHeight = -9999;
 inline const std::string NoDataText = "No Data";
 inline const std::string SeaText = "Sea";
 
-// Height as the Height field shows it: "No Data", "Sea", whole metres " m"
-// or whole feet " ft" (halves up).
+// Height as the Height field shows it, from its kind: "No Data", "Sea",
+// whole metres " m" or whole feet " ft" (halves up).
+std::string HeightText(const CTerrainHeight& height, bool metric);
+// The same for a bare GTOPO30 value, where NoHeight and SeaHeight (-9999)
+// are the only values of special meaning.
 std::string HeightText(int height, bool metric);
 
 // The range label's value after "Range ": kilometres, or miles when

@@ -1,7 +1,6 @@
 #include "paths/Profile.h"
 
 #include "paths/Path.h"
-#include "convert/ResultTexts.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"
 
@@ -254,9 +253,9 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
       path.GetPointAlongPath(sample.DistanceKm, sample.Latitude, sample.Longitude);
 
     const CTerrainHeight height = terrain.GetHeight(sample.Latitude, sample.Longitude);
-    sample.HasHeight = height.Height != NoHeight;
-    sample.Sea = height.Height == SeaHeight;
-    sample.TerrainM = (sample.HasHeight && !sample.Sea) ? height.Height : 0;
+    sample.HasHeight = height.Kind != EHeightKind::None;
+    sample.Sea = height.Kind == EHeightKind::Sea;
+    sample.TerrainM = height.Kind == EHeightKind::Land ? height.Metres : 0;
     if (!sample.HasHeight)
     {
       profile.Incomplete = true;

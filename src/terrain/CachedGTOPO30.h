@@ -1,20 +1,18 @@
 // CCachedGTOPO30: GTOPO30 heights for many points, with each tile's grid file
-// memory-mapped once and kept in a CTileCache. It gives exactly CGTOPO30's
-// heights (same tile choice, header reading, interpolation and rounding) for
-// tiles whose files are regular files. A tile whose header or grid is not a
-// regular file (a FIFO, a folder, a dangling link) is passed over like a
-// missing tile, so the next catalogue tile serves; it is listed by Skipped().
-// Positions are degrees; heights whole metres, NoHeight (-10000) or the NODATA
-// value of the header read last. A malformed header number throws
-// CTerrainHeaderError, as CGTOPO30 does.
+// memory-mapped once and kept in a CTileCache: the one GTOPO30 reading
+// (Gtopo30Reader.h) over whole grids in memory, so its heights are exactly
+// CGTOPO30's. A tile whose header or grid is not a regular file (a FIFO, a
+// folder, a dangling link) is passed over like a missing tile, so the next
+// catalogue tile serves; it is listed by Skipped(). Positions are degrees;
+// heights whole metres, NoHeight (-10000) or the NODATA value of the header
+// read last. A malformed header number throws CTerrainHeaderError.
 #pragma once
 
 #include "terrain/GTOPO30.h"
-#include "terrain/GridInterpolation.h"
+#include "terrain/Gtopo30Reader.h"
 #include "terrain/SkippedTile.h"
 #include "terrain/TileCache.h"
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,46 +28,27 @@ public:
   CCachedGTOPO30& operator=(const CCachedGTOPO30&) = delete;
 
   // As CGTOPO30::GetHeight.
-  int GetHeight(double latitude, double longitude, bool interpolate);
+  int GetHeight(double latitude, double longitude, bool interpolate)
+  {
+    return Reader.GetHeight(latitude, longitude, interpolate).Value;
+  }
   // Changes no result and reads no file: when the position's tile is the
   // one in hand, asks for the grid points GetHeight will read.
-  void Prefetch(double latitude, double longitude) const;
+  void Prefetch(double latitude, double longitude) const { Reader.Prefetch(latitude, longitude); }
 
   // Smallest catalogue index of a usable tile covering the position, or -1.
-  int FindTile(double latitude, double longitude) const;
+  int FindTile(double latitude, double longitude) const
+  {
+    return Catalogue->FindTile(latitude, longitude, Reader.GetCurrentTile());
+  }
   // FindTile of the last GetHeight's position, normalised as CGTOPO30 does.
-  int GetFirstTile() const { return FirstTile; }
+  int GetFirstTile() const { return Reader.GetFirstTile(); }
 
-  bool AnyTile() const { return AnyUsable; }
-  const std::vector<CSkippedTile>& Skipped() const { return SkippedTiles; }
-  const CTerrainHeader& GetHeader() const { return Header; }
+  bool AnyTile() const { return Catalogue->AnyUsable(); }
+  const std::vector<CSkippedTile>& Skipped() const { return Catalogue->Skipped(); }
+  const CTerrainHeader& GetHeader() const { return Reader.GetHeader(); }
 
 private:
-  class CMappedGrid;
-  // tile: FindTile of the position, which the caller has at hand.
-  int LookupGridPoint(double& latitude, double& longitude, int tile);
-  int ReadGridPoint(double& latitude, double& longitude) const;
-  std::shared_ptr<const CMappedGrid> LoadGrid(const std::string& path);
-
-  // Reads headers with CGTOPO30's own reader, so that a header lacking a key
-  // keeps the previous tile's value exactly as there.
-  CGTOPO30 HeaderReader;
-  std::shared_ptr<CTileCache> Cache;
-  std::array<std::string, TileCount> HeaderPath;
-  std::array<std::string, TileCount> GridPath;
-  std::array<bool, TileCount> Usable{};
-  // True when no usable tile earlier in the catalogue overlaps this one, so a
-  // position inside it needs no catalogue walk.
-  std::array<bool, TileCount> FirstClaim{};
-  bool AnyUsable = false;
-  std::vector<CSkippedTile> SkippedTiles;
-
-  int CurrentTile = -1;
-  int FirstTile = -1;
-  CCellDiagonal Diagonal;
-  CTerrainHeader Header;
-  // Header.HasUsableGrid(), kept beside Header wherever it is assigned so a
-  // point need not check the header again (tests/terrain's cached tests).
-  bool HeaderUsable = false;
-  std::shared_ptr<const CMappedGrid> Grid;
+  std::shared_ptr<const CGtopo30Catalogue> Catalogue;
+  TGtopo30Reader<CGridInCache> Reader;
 };

@@ -1,10 +1,10 @@
 // The height at a position from the four grid points around it, as every
 // GTOPO30 reading takes it: an inverse-distance mean of the land points, in
-// whole metres (halves up). Positions in degrees, heights in metres; NoHeight
-// or the tile's NODATA value when no land point has a height.
+// whole metres (halves up). Positions in degrees, heights in metres; sea
+// (the tile's NODATA value) or none (NoHeight) when no land point has one.
 #pragma once
 
-#include "terrain/GTOPO30.h"
+#include "terrain/Gtopo30Grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,11 +35,28 @@ private:
   double Length = std::numeric_limits<double>::quiet_NaN();
 };
 
+// A height as the grid gives it: its kind, and the bare value (metres for
+// land, the NODATA value for sea, NoHeight for none).
+struct CGridHeight
+{
+  EHeightKind Kind = EHeightKind::None;
+  int Value = NoHeight;
+};
+
+// What one grid point's value means under the header read last.
+inline CGridHeight GridPointHeight(int value, const CTerrainHeader& header)
+{
+  if (value == NoHeight)
+    return {EHeightKind::None, value};
+  return {value == header.NoData ? EHeightKind::Sea : EHeightKind::Land, value};
+}
+
 // lookup(lat, lon) gives a grid point's height and moves the position onto
 // that point; it may load another tile, so header is read only after the
 // first lookup (pass the reader's own header member, not a copy).
+// Inlined into each reader, so that its lookup inlines into the four calls.
 template <class TLookup>
-int InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header,
+[[gnu::always_inline]] inline CGridHeight InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header,
                           CCellDiagonal& diagonal, TLookup lookup)
 {
   constexpr int Neighbours = 4;
@@ -59,9 +76,9 @@ int InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header,
 
   const int noData = header.NoData;
   if (std::all_of(h, h + Neighbours, [&](int v) { return v == noData; }))
-    return noData;
+    return {EHeightKind::Sea, noData};
   if (std::all_of(h, h + Neighbours, [](int v) { return v == NoHeight; }))
-    return NoHeight;
+    return {EHeightKind::None, NoHeight};
 
   const double maxDist = diagonal.Of(header.XDim, header.YDim);
   double weightedSum = 0.0;
@@ -83,13 +100,13 @@ int InterpolateGridHeight(double lat, double lon, const CTerrainHeader& header,
     ++landCount;
   }
   if (landCount == 0)
-    return noData;
+    return {EHeightKind::Sea, noData};
 
   if (totalWeight > 0.0)
   {
     const double mean = weightedSum / totalWeight;
     if (std::isfinite(mean))
-      return RoundHeight(mean);
+      return {EHeightKind::Land, RoundHeight(mean)};
   }
-  return RoundHeight(landSum / landCount);
+  return {EHeightKind::Land, RoundHeight(landSum / landCount)};
 }

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace
@@ -93,33 +92,156 @@ bool SameGrid(const CFineTileInfo& a, const CFineTileInfo& b)
 
 } // namespace
 
+// How a fine tile's posts are read. A source that holds a tile whole in
+// memory says so through InHand, and its posts are then read in place.
+class CFinePostSource
+{
+public:
+  virtual ~CFinePostSource() = default;
+  // False when the tile's posts cannot be read; NaN for a void.
+  virtual bool Post(int tile, int row, int col, float& value) = 0;
+  // The tile failed: let go of it, for good.
+  virtual void Forget(int tile, const std::string& reason) = 0;
+
+  const CFinePosts* InHand(int tile) const { return tile == HeldTile ? HeldPosts : nullptr; }
+
+protected:
+  int HeldTile = -1;
+  const CFinePosts* HeldPosts = nullptr;
+};
+
+namespace
+{
+
 // A fine tile's posts in memory, voids as NaN.
-class CTerrainSources::CPostGrid : public CCachedTile
+class CPostGrid : public CCachedTile
 {
 public:
   std::size_t Bytes() const override { return Posts.Bytes(); }
   CFinePosts Posts;
 };
 
+// Whole tiles read once and kept in the cache (many heights).
+class CWholeFineTiles final : public CFinePostSource
+{
+public:
+  CWholeFineTiles(const std::vector<CFineTileInfo>& tiles, std::shared_ptr<CTileCache> cache)
+    : Tiles(tiles), Cache(std::move(cache))
+  {
+  }
+
+  bool Post(int tile, int row, int col, float& value) override
+  {
+    const CFineTileInfo& t = Tiles[tile];
+    if (HeldTile != tile)
+    {
+      const std::string key = "GDAL:" + t.GdalPath;
+      auto grid = std::static_pointer_cast<const CPostGrid>(Cache->Find(key));
+      if (grid == nullptr)
+      {
+        auto loaded = std::make_shared<CPostGrid>();
+        if (!ReadWholeFineTile(t, loaded->Posts))
+          return false;
+        grid = loaded;
+        Cache->Insert(key, grid);
+      }
+      // The tile read last is held, so a run of nearby points needs no
+      // cache look-up.
+      HeldGrid = std::move(grid);
+      HeldTile = tile;
+      HeldPosts = &HeldGrid->Posts;
+    }
+    value = HeldPosts->At(static_cast<std::size_t>(row) * static_cast<std::size_t>(t.Cols) +
+                          static_cast<std::size_t>(col));
+    return true;
+  }
+
+  void Forget(int tile, const std::string&) override
+  {
+    if (HeldTile == tile)
+    {
+      HeldTile = -1;
+      HeldPosts = nullptr;
+      HeldGrid.reset();
+    }
+  }
+
+private:
+  const std::vector<CFineTileInfo>& Tiles;
+  std::shared_ptr<CTileCache> Cache;
+  std::shared_ptr<const CPostGrid> HeldGrid;
+};
+
+} // namespace
+
+// Tiles held open by GDAL, each post read as asked (the window's one height
+// per request); readers are shared through the memo with later requests.
+class CFineTileReaders final : public CFinePostSource
+{
+public:
+  CFineTileReaders(const std::vector<CFineTileInfo>& tiles, std::shared_ptr<CFineTileMemo> memo)
+    : Tiles(tiles), Readers(tiles.size()), Memo(std::move(memo))
+  {
+  }
+
+  bool Post(int tile, int row, int col, float& value) override
+  {
+    auto& reader = Readers[tile];
+    if (reader == nullptr)
+    {
+      // A reader a previous request opened on the same file serves again.
+      const auto entry = Memo != nullptr ? Memo->Entries.find(Tiles[tile].File)
+                                         : decltype(Memo->Entries.end()){};
+      if (Memo != nullptr && entry != Memo->Entries.end() && entry->second.Reader != nullptr)
+        reader = entry->second.Reader;
+      else
+      {
+        reader = std::make_shared<CFineTileReader>(Tiles[tile]);
+        if (Memo != nullptr && entry != Memo->Entries.end())
+          entry->second.Reader = reader;
+      }
+    }
+    return reader->IsOpen() && reader->ReadPost(row, col, value);
+  }
+
+  void Forget(int tile, const std::string& reason) override
+  {
+    Readers[tile].reset();
+    // The same file fails the same way: later requests pass it over at once.
+    if (Memo != nullptr)
+      if (const auto entry = Memo->Entries.find(Tiles[tile].File); entry != Memo->Entries.end())
+      {
+        entry->second.Usable = false;
+        entry->second.Reason = reason;
+        entry->second.Reader.reset();
+      }
+  }
+
+private:
+  const std::vector<CFineTileInfo>& Tiles;
+  std::vector<std::shared_ptr<CFineTileReader>> Readers;
+  std::shared_ptr<CFineTileMemo> Memo;
+};
+
 CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading reading,
                                  std::shared_ptr<CTileCache> cache,
                                  std::shared_ptr<CFineTileMemo> memo)
-  : Directory(directory), Reading(reading),
-    Cache(cache != nullptr ? std::move(cache) : std::make_shared<CTileCache>()),
-    Memo(reading == ETerrainReading::PerRequest ? std::move(memo) : nullptr)
+  : Directory(directory),
+    Cache(cache != nullptr ? std::move(cache) : std::make_shared<CTileCache>())
 {
+  const bool perRequest = reading == ETerrainReading::PerRequest;
+  const std::shared_ptr<CFineTileMemo> fineMemo = perRequest ? std::move(memo) : nullptr;
+  // One listing serves the fine tiles and the GTOPO30 catalogue.
+  const CFolderListing listing = ListFolder(directory);
   std::vector<std::string> names;
-  if (DIR* folder = opendir(directory.c_str()))
-  {
-    while (const dirent* entry = readdir(folder))
-      names.emplace_back(entry->d_name);
-    closedir(folder);
-  }
+  names.reserve(listing.Entries.size());
+  for (const CFolderEntry& entry : listing.Entries)
+    names.push_back(entry.Name);
   std::sort(names.begin(), names.end());
-  if (Memo != nullptr && Memo->Directory != directory)
+  if (fineMemo != nullptr && fineMemo->Directory != directory)
   {
-    Memo->Entries.clear();
-    Memo->Directory = directory;
+    fineMemo->Entries.clear();
+    fineMemo->Directory = directory;
   }
   std::unordered_map<std::string, CFineTileMemo::SEntry> remembered;
   for (const std::string& name : names)
@@ -128,13 +250,13 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
       continue;
     // An unchanged file's check is taken from the memo, not made again.
     CFineTileMemo::SIdentity identity;
-    const bool known = Memo != nullptr && IdentityOf(directory + "/" + name, identity);
+    const bool known = fineMemo != nullptr && IdentityOf(directory + "/" + name, identity);
     CFineTileMemo::SEntry checked;
     bool reused = false;
     if (known)
     {
-      const auto entry = Memo->Entries.find(name);
-      if (entry != Memo->Entries.end() && entry->second.Identity == identity)
+      const auto entry = fineMemo->Entries.find(name);
+      if (entry != fineMemo->Entries.end() && entry->second.Identity == identity)
       {
         checked = std::move(entry->second);
         reused = true;
@@ -153,15 +275,14 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
       remembered.emplace(name, std::move(checked));
   }
   // Names no longer in the folder are forgotten, and their readers closed.
-  if (Memo != nullptr)
-    Memo->Entries = std::move(remembered);
+  if (fineMemo != nullptr)
+    fineMemo->Entries = std::move(remembered);
   // Finest first; a name decides between equals, so the order never depends
   // on the folder listing.
   std::stable_sort(Tiles.begin(), Tiles.end(), [](const CFineTileInfo& a, const CFineTileInfo& b) {
     return a.DLat * a.DLon < b.DLat * b.DLon;
   });
   Dropped.assign(Tiles.size(), false);
-  Readers.resize(Tiles.size());
 
   for (int index = 0; index < static_cast<int>(Tiles.size()); ++index)
   {
@@ -179,13 +300,20 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
         Cells[CellKey(lat, lon)].push_back(index);
   }
 
-  if (reading == ETerrainReading::PerRequest)
-    Gtopo = std::make_unique<CGTOPO30>(directory);
+  // The one choice of how posts are read.
+  auto catalogue = std::make_shared<const CGtopo30Catalogue>(directory, listing);
+  if (perRequest)
+  {
+    FinePosts = std::make_unique<CFineTileReaders>(Tiles, fineMemo);
+    Gtopo = std::make_unique<TGtopo30Reader<CGridFileReads>>(catalogue, CGridFileReads());
+    // The window reports the fine tiles it passes over, not GTOPO30's.
+  }
   else
   {
-    CachedGtopo = std::make_unique<CCachedGTOPO30>(directory, Cache);
-    SkippedTiles.insert(SkippedTiles.end(), CachedGtopo->Skipped().begin(),
-                        CachedGtopo->Skipped().end());
+    FinePosts = std::make_unique<CWholeFineTiles>(Tiles, Cache);
+    Gtopo = std::make_unique<TGtopo30Reader<CGridInCache>>(catalogue, CGridInCache(Cache));
+    SkippedTiles.insert(SkippedTiles.end(), catalogue->Skipped().begin(),
+                        catalogue->Skipped().end());
   }
 }
 
@@ -197,7 +325,7 @@ CTerrainHeight CTerrainSources::GetHeight(double latitude, double longitude)
   {
     double lat = latitude;
     double lon = longitude;
-    CGTOPO30::NormalisePosition(lat, lon);
+    NormaliseTerrainPosition(lat, lon);
     if (std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= PoleLatitude &&
         std::fabs(lon) <= HalfTurn)
     {
@@ -219,31 +347,30 @@ CTerrainHeight CTerrainSources::GetHeight(double latitude, double longitude)
 
 void CTerrainSources::Prefetch(double latitude, double longitude)
 {
-  if (Reading != ETerrainReading::Cached)
-    return;
   if (Tiles.empty())
   {
-    CachedGtopo->Prefetch(latitude, longitude);
+    Gtopo->Prefetch(latitude, longitude);
     return;
   }
   double lat = latitude;
   double lon = longitude;
-  CGTOPO30::NormalisePosition(lat, lon);
+  NormaliseTerrainPosition(lat, lon);
   if (!(std::fabs(lat) <= PoleLatitude && std::fabs(lon) <= HalfTurn))
     return;
   const std::vector<int>* cell = TilesOfCell(CellOf(lat, lon));
-  if (cell == nullptr || cell->front() != HeldTile)
+  const CFinePosts* held = cell != nullptr ? FinePosts->InHand(cell->front()) : nullptr;
+  if (held == nullptr)
     return;
-  const CFineTileInfo& t = Tiles[HeldTile];
+  const CFineTileInfo& t = Tiles[cell->front()];
   const auto [x, y] = PostSpacings(t, lat, lon);
   if (!(x >= 0.0 && x < t.Cols && y >= 0.0 && y < t.Rows))
     return;
   const auto col = static_cast<std::size_t>(x);
   const auto row = static_cast<std::size_t>(y);
   const auto cols = static_cast<std::size_t>(t.Cols);
-  __builtin_prefetch(HeldGrid->Posts.Address(row * cols + col));
+  __builtin_prefetch(held->Address(row * cols + col));
   if (row + 1 < static_cast<std::size_t>(t.Rows))
-    __builtin_prefetch(HeldGrid->Posts.Address((row + 1) * cols + col));
+    __builtin_prefetch(held->Address((row + 1) * cols + col));
 }
 
 const std::vector<int>* CTerrainSources::TilesOfCell(int key)
@@ -295,9 +422,10 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
       bool found = true;
       // The tile in hand answers at once; Post loads it, LatticePost asks a
       // neighbour (and may change the tile in hand).
-      if (r < t.Rows && c < t.Cols && HeldTile == tile && Reading == ETerrainReading::Cached)
-        value = HeldGrid->Posts.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(t.Cols) +
-                                   static_cast<std::size_t>(c));
+      const CFinePosts* held = r < t.Rows && c < t.Cols ? FinePosts->InHand(tile) : nullptr;
+      if (held != nullptr)
+        value = held->At(static_cast<std::size_t>(r) * static_cast<std::size_t>(t.Cols) +
+                         static_cast<std::size_t>(c));
       else
         found = r < t.Rows && c < t.Cols
                   ? Post(tile, static_cast<int>(r), static_cast<int>(c), value)
@@ -311,7 +439,9 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
   const double metres = total > 0.0 ? sum / total : 0.0;
   if (!(total > 0.0) || !(std::fabs(metres) <= MaxPlausibleMetres))
     return false;
-  result.Height = RoundHeight(metres);
+  result.Kind = EHeightKind::Land;
+  result.Metres = RoundHeight(metres);
+  result.Height = result.Metres;
   result.Source = t.File;
   return true;
 }
@@ -343,91 +473,27 @@ bool CTerrainSources::LatticePost(int tile, double latitude, double longitude, f
 
 bool CTerrainSources::Post(int tile, int row, int col, float& value)
 {
-  const CFineTileInfo& t = Tiles[tile];
-  if (Reading == ETerrainReading::PerRequest)
-  {
-    auto& reader = Readers[tile];
-    if (reader == nullptr)
-    {
-      // A reader a previous request opened on the same file serves again.
-      const auto entry = Memo != nullptr ? Memo->Entries.find(t.File) : decltype(Memo->Entries.end()){};
-      if (Memo != nullptr && entry != Memo->Entries.end() && entry->second.Reader != nullptr)
-        reader = entry->second.Reader;
-      else
-      {
-        reader = std::make_shared<CFineTileReader>(t);
-        if (Memo != nullptr && entry != Memo->Entries.end())
-          entry->second.Reader = reader;
-      }
-    }
-    if (reader->IsOpen() && reader->ReadPost(row, col, value))
-      return true;
-    DropTile(tile, "GDAL cannot read its posts");
-    return false;
-  }
-
-  if (HeldTile != tile)
-  {
-    const std::string key = "GDAL:" + t.GdalPath;
-    auto grid = std::static_pointer_cast<const CPostGrid>(Cache->Find(key));
-    if (grid == nullptr)
-    {
-      auto loaded = std::make_shared<CPostGrid>();
-      if (!ReadWholeFineTile(t, loaded->Posts))
-      {
-        DropTile(tile, "GDAL cannot read its posts");
-        return false;
-      }
-      grid = loaded;
-      Cache->Insert(key, grid);
-    }
-    HeldGrid = std::move(grid);
-    HeldTile = tile;
-  }
-  value = HeldGrid->Posts.At(static_cast<std::size_t>(row) * static_cast<std::size_t>(t.Cols) +
-                            static_cast<std::size_t>(col));
-  return true;
+  if (FinePosts->Post(tile, row, col, value))
+    return true;
+  DropTile(tile, "GDAL cannot read its posts");
+  return false;
 }
 
 void CTerrainSources::DropTile(int tile, const std::string& reason)
 {
   Dropped[tile] = true;
   SkippedTiles.push_back({Tiles[tile].File, reason});
-  if (HeldTile == tile)
-  {
-    HeldTile = -1;
-    HeldGrid.reset();
-  }
-  Readers[tile].reset();
-  // The same file fails the same way: later requests pass it over at once.
-  if (Memo != nullptr)
-    if (const auto entry = Memo->Entries.find(Tiles[tile].File); entry != Memo->Entries.end())
-    {
-      entry->second.Usable = false;
-      entry->second.Reason = reason;
-      entry->second.Reader.reset();
-    }
+  FinePosts->Forget(tile, reason);
 }
 
 CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
 {
+  const CGtopo30Height got = Gtopo->Height(latitude, longitude);
   CTerrainHeight result;
-  int tile = -1;
-  if (Gtopo != nullptr)
-  {
-    double lat = latitude;
-    double lon = longitude;
-    CGTOPO30::NormalisePosition(lat, lon);
-    result.Height = Gtopo->GetHeight(latitude, longitude, true);
-    tile = Gtopo->FindTile(lat, lon);
-    if (tile < 0)
-      tile = Gtopo->GetCurrentTile();
-  }
-  else
-  {
-    result.Height = CachedGtopo->GetHeight(latitude, longitude, true);
-    tile = CachedGtopo->GetFirstTile();
-  }
+  result.Kind = got.Height.Kind;
+  result.Height = got.Height.Value;
+  if (result.Kind == EHeightKind::Land)
+    result.Metres = got.Height.Value;
   // Named once per tile: "GTOPO30 " + the tile's name, the same text every
   // point of the tile would build (tests/terrain's source tests).
   static const std::array<std::string, TileCount> SourceNames = [] {
@@ -436,7 +502,9 @@ CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
       names[index] = std::string("GTOPO30 ") + TileCatalogue[index].Name;
     return names;
   }();
-  if (result.Height != NoHeight)
-    result.Source = tile >= 0 ? SourceNames[tile] : "GTOPO30";
+  // A position outside every tile may still take its height from a
+  // neighbouring grid point's tile; it is then named by the format alone.
+  if (result.Kind != EHeightKind::None)
+    result.Source = got.Tile >= 0 ? SourceNames[got.Tile] : "GTOPO30";
   return result;
 }

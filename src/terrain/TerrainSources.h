@@ -4,16 +4,19 @@
 // bilinear in the four posts around the position; a void or missing post
 // among them hands the position on to the next tile, then to GTOPO30.
 // Positions are degrees (WGS84, north and east positive); heights whole
-// metres. Failures are values: Height is NoHeight (-10000) when no source has
-// the position, or GTOPO30's NODATA value (-9999: sea) from GTOPO30; files
-// that cannot be used are listed by Skipped(). The one exception is
-// CGTOPO30's: a malformed GTOPO30 header number throws CTerrainHeaderError.
+// metres. Failures are values: a height's Kind is None when no source has
+// the position, Sea where a GTOPO30 tile holds its own NODATA value (-9999,
+// or whatever its header names); files that cannot be used are listed by
+// Skipped(). The one exception is GTOPO30's: a malformed header number
+// throws CTerrainHeaderError. How posts are read (see ETerrainReading) is
+// chosen once, when the sources are made.
 #pragma once
 
-#include "terrain/CachedGTOPO30.h"
 #include "terrain/FineTile.h"
 #include "terrain/GTOPO30.h"
+#include "terrain/Gtopo30Reader.h"
 #include "terrain/SkippedTile.h"
+#include "terrain/TerrainHeight.h"
 #include "terrain/TileCache.h"
 
 #include <memory>
@@ -28,14 +31,6 @@ enum class ETerrainReading
 {
   PerRequest,
   Cached,
-};
-
-struct CTerrainHeight
-{
-  int Height = NoHeight;
-  // Where it came from: the tile's file name ("N51W001.hgt"), "GTOPO30 " and
-  // the catalogue name ("GTOPO30 W020N90"), or empty for NoHeight.
-  std::string Source;
 };
 
 // What successive readers of one folder learnt of its fine tiles (the
@@ -57,6 +52,7 @@ public:
 
 private:
   friend class CTerrainSources;
+  friend class CFineTileReaders;
   struct SEntry
   {
     SIdentity Identity;
@@ -68,6 +64,9 @@ private:
   std::string Directory;
   std::unordered_map<std::string, SEntry> Entries;
 };
+
+// How a fine tile's posts are read (TerrainSources.cpp).
+class CFinePostSource;
 
 class CTerrainSources
 {
@@ -96,7 +95,6 @@ public:
   const std::vector<CFineTileInfo>& FineTiles() const { return Tiles; }
 
 private:
-  class CPostGrid;
   // The tiles reaching into a whole-degree cell, or nullptr; the last cell
   // asked for is remembered, as runs of points mostly stay in one.
   const std::vector<int>* TilesOfCell(int key);
@@ -105,12 +103,12 @@ private:
   // The post at this position in any tile on the same grid as tile; false
   // when no such tile has it. NaN for a void.
   bool LatticePost(int tile, double latitude, double longitude, float& value);
+  // A post of the tile; false (and the tile dropped) when it cannot be read.
   bool Post(int tile, int row, int col, float& value);
   void DropTile(int tile, const std::string& reason);
   CTerrainHeight Gtopo30Height(double latitude, double longitude);
 
   std::string Directory;
-  ETerrainReading Reading;
   std::shared_ptr<CTileCache> Cache;
   std::vector<CFineTileInfo> Tiles;
   std::vector<bool> Dropped;
@@ -120,13 +118,8 @@ private:
   const std::vector<int>* LastCell = nullptr;
   std::vector<CSkippedTile> SkippedTiles;
 
-  // The tile read last, held so a run of nearby points needs no cache look-up.
-  int HeldTile = -1;
-  std::shared_ptr<const CPostGrid> HeldGrid;
-  // PerRequest: tiles held open, by index (shared with the memo).
-  std::vector<std::shared_ptr<CFineTileReader>> Readers;
-  std::shared_ptr<CFineTileMemo> Memo;
-
-  std::unique_ptr<CGTOPO30> Gtopo;
-  std::unique_ptr<CCachedGTOPO30> CachedGtopo;
+  // Where the posts come from, chosen once: whole tiles in the cache, or
+  // GDAL readers held open (with the memo) reading single posts.
+  std::unique_ptr<CFinePostSource> FinePosts;
+  std::unique_ptr<CGtopo30Heights> Gtopo;
 };

@@ -1,8 +1,22 @@
 #include "terrain/TileFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+
+// Why a file that exists is no regular file.
+std::string NotRegularReason(bool fifo, bool folder)
+{
+  return fifo ? "not a regular file (a FIFO)"
+         : folder ? "not a regular file (a folder)"
+                  : "not a regular file";
+}
+
+} // namespace
 
 ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
 {
@@ -23,15 +37,81 @@ ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
   if (S_ISREG(info.st_mode))
     return ETileFileKind::Regular;
   if (reason != nullptr)
-  {
-    if (S_ISFIFO(info.st_mode))
-      *reason = "not a regular file (a FIFO)";
-    else if (S_ISDIR(info.st_mode))
-      *reason = "not a regular file (a folder)";
-    else
-      *reason = "not a regular file";
-  }
+    *reason = NotRegularReason(S_ISFIFO(info.st_mode), S_ISDIR(info.st_mode));
   return ETileFileKind::NotRegular;
+}
+
+CFolderListing::~CFolderListing()
+{
+  if (FolderFd >= 0)
+    ::close(FolderFd);
+}
+
+CFolderListing ListFolder(const std::string& directory)
+{
+  CFolderListing listing;
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return listing;
+  // The listing's stream takes its own descriptor; ours stays for the checks.
+  const int streamFd = ::dup(fd);
+  DIR* folder = streamFd >= 0 ? ::fdopendir(streamFd) : nullptr;
+  if (folder == nullptr)
+  {
+    if (streamFd >= 0)
+      ::close(streamFd);
+    ::close(fd);
+    return listing;
+  }
+  listing.Listed = true;
+  listing.FolderFd = fd;
+  while (const dirent* entry = ::readdir(folder))
+    listing.Entries.push_back({entry->d_name, entry->d_type});
+  ::closedir(folder);
+  return listing;
+}
+
+ETileFileKind CheckListedTileFile(const CFolderListing& listing, const CFolderEntry& entry,
+                                  std::string* reason)
+{
+  const char* name = entry.Name.c_str();
+  switch (entry.Type)
+  {
+  case DT_REG:
+    break;
+  case DT_LNK:
+  case DT_UNKNOWN:
+  {
+    struct stat info;
+    if (::fstatat(listing.FolderFd, name, &info, 0) != 0)
+    {
+      struct stat link;
+      const bool dangling = ::fstatat(listing.FolderFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISLNK(link.st_mode);
+      if (reason != nullptr)
+        *reason = dangling ? "a link to a file that does not exist" : "cannot be read";
+      return dangling ? ETileFileKind::Dangling : ETileFileKind::Missing;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+      if (reason != nullptr)
+        *reason = NotRegularReason(S_ISFIFO(info.st_mode), S_ISDIR(info.st_mode));
+      return ETileFileKind::NotRegular;
+    }
+    break;
+  }
+  default:
+    if (reason != nullptr)
+      *reason = NotRegularReason(entry.Type == DT_FIFO, entry.Type == DT_DIR);
+    return ETileFileKind::NotRegular;
+  }
+  if (::faccessat(listing.FolderFd, name, R_OK, 0) != 0)
+  {
+    if (reason != nullptr)
+      *reason = "cannot be read";
+    return ETileFileKind::Unreadable;
+  }
+  return ETileFileKind::Regular;
 }
 
 int OpenRegularFile(int folderFd, const std::string& name, long long* size)

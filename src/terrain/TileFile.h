@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 enum class ETileFileKind
 {
@@ -11,6 +13,7 @@ enum class ETileFileKind
   Missing,     // no such name
   Dangling,    // a symbolic link to nothing
   NotRegular,  // a folder, FIFO, socket or device
+  Unreadable,  // a regular file this user may not read
 };
 
 // What the path names, following links. When it is not a regular file and
@@ -26,3 +29,41 @@ int OpenRegularFile(int folderFd, const std::string& name, long long* size = nul
 
 // The file name with any folder part removed.
 std::string TileFileBaseName(const std::string& path);
+
+// One name of a folder listing, with the type the listing gives (DT_REG,
+// DT_LNK, ...; DT_UNKNOWN where the file system does not say).
+struct CFolderEntry
+{
+  std::string Name;
+  unsigned char Type;
+};
+
+// A folder read once, for every kind of tile in it, and kept open so that
+// its names are looked at without resolving the folder's path again.
+// Listed is false when the folder could not be read (missing, or no read
+// permission).
+class CFolderListing
+{
+public:
+  CFolderListing() = default;
+  CFolderListing(CFolderListing&& other) noexcept
+    : Listed(other.Listed), Entries(std::move(other.Entries)), FolderFd(other.FolderFd)
+  {
+    other.FolderFd = -1;
+  }
+  CFolderListing& operator=(CFolderListing&&) = delete;
+  CFolderListing(const CFolderListing&) = delete;
+  ~CFolderListing();
+
+  bool Listed = false;
+  std::vector<CFolderEntry> Entries;
+  int FolderFd = -1;
+};
+CFolderListing ListFolder(const std::string& directory);
+
+// What a listed name is, as CheckTileFile says, but telling a regular file
+// that cannot be read (Unreadable) too. The listing's type settles a plain
+// file or a special one without following anything; a link or an untyped
+// name is looked at. Opens nothing.
+ETileFileKind CheckListedTileFile(const CFolderListing& listing, const CFolderEntry& entry,
+                                  std::string* reason = nullptr);

@@ -2,6 +2,7 @@
 #include "locator/FixedText.h"
 #include "sites/Point.h"
 #include "sites/SiteList.h"
+#include "terrain/TileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -325,3 +326,32 @@ TEST(Conversion, Ostn15WithoutAGridIsTheHelmertRecord)
   }
 }
 } // namespace
+
+// A tile's own NODATA value is sea whatever the number: the height text and
+// height_m read what the height means, never the bare value.
+TEST(Conversion, ATilesOwnNoDataIsSeaWhateverItsValue)
+{
+  for (const int noData : {-9999, -500})
+  {
+    SCOPED_TRACE(noData);
+    CTileFolder folder;
+    // Void grid points west of 1 E, 100 m land east of it.
+    folder.WriteTile("W020N40", 2.0, 0.0, 1.0,
+                     {{noData, noData, 100}, {noData, noData, 100}, {noData, noData, 100}}, noData);
+    for (const bool imperial : {false, true})
+    {
+      CConversionOptions options;
+      options.TerrainDirectory = folder.Dir();
+      options.Imperial = imperial;
+      CConversion conversion(options, AllFields(false));
+      CRecord record;
+      conversion.Convert("1.5 0.5", record);
+      EXPECT_EQ(record.Height, "Sea");
+      EXPECT_FALSE(record.HasHeight);
+      conversion.Convert("1.5 1.5", record);
+      EXPECT_EQ(record.Height, imperial ? "328 ft" : "100 m");
+      EXPECT_TRUE(record.HasHeight);
+      EXPECT_EQ(record.HeightM, 100);
+    }
+  }
+}

@@ -400,3 +400,33 @@ TEST(ProfileTest, OneReaderForOptionTexts)
   EXPECT_STREQ(ProfileFieldUnit(EProfileField::Frequency), "MHz");
   EXPECT_STREQ(ProfileFieldUnit(EProfileField::EarthFactor), "");
 }
+
+// Sea is sea at sea level whatever number the tile uses for it: a path over
+// a tile whose NODATA is -500 (or 32767) is the path over -9999 sea.
+TEST(ProfileTest, ATilesOwnNoDataIsSeaAtSeaLevel)
+{
+  const CLocator home(0.5, 0.1);
+  CProfileOptions options;
+  options.HomeAntennaM = options.OtherAntennaM = 10;
+  options.FrequencyMHz = 144;
+  options.StepM = 100;
+  for (const int noData : {-9999, -500, 32767})
+  {
+    SCOPED_TRACE(noData);
+    CTileFolder folder;
+    const std::vector<int> row(41, noData);
+    folder.WriteTile("W020N40", 1.0, 0.0, 0.025, std::vector<std::vector<int>>(41, row), noData);
+    CTerrainSources terrain(folder.Dir(), ETerrainReading::Cached);
+    const CProfile profile = Compute(home, EastOf(0.5, 0.1, 20), options, terrain);
+    EXPECT_FALSE(profile.Incomplete);
+    for (const CProfileSample& s : profile.Samples)
+    {
+      EXPECT_TRUE(s.HasHeight);
+      EXPECT_TRUE(s.Sea);
+      EXPECT_EQ(s.TerrainM, 0);
+    }
+    // As the textbook sea path: 4.1 m over the 5.9 m bulge.
+    EXPECT_EQ(profile.Verdict, EProfileVerdict::FresnelObstructed);
+    EXPECT_NEAR(Middle(profile).ClearanceM, 4.1, 0.05);
+  }
+}
