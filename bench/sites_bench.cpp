@@ -16,15 +16,15 @@ const int SiteCount = 20000;
 
 // One file for every run, removed at exit; the four notations in turn so that
 // each reader takes its share.
-struct SBenchFile
+struct CBenchFile
 {
   std::string Path;
-  ~SBenchFile() { std::remove(Path.c_str()); }
+  ~CBenchFile() { std::remove(Path.c_str()); }
 };
 
 const std::string& SiteFile()
 {
-  static const SBenchFile bench{[] {
+  static const CBenchFile bench{[] {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("vorlane_bench_sites_" + std::to_string(::getpid()) + ".dat");
     std::ofstream out(file);

@@ -27,7 +27,7 @@ namespace
 constexpr double Latitude = 49.0;   // degrees, inside W140N90
 constexpr double Longitude = -123.0;
 
-void WriteTile(const std::filesystem::path& dir, const TileInfo& tile)
+void WriteTile(const std::filesystem::path& dir, const CTileInfo& tile)
 {
   constexpr double Spacing = 1.0 / 120.0; // 30 arc-seconds
   const int rows = static_cast<int>((tile.LatMax - tile.LatMin) / Spacing + 0.5);
@@ -62,7 +62,7 @@ struct CFolders
     One = (Root / "one").string();
     All = (Root / "all").string();
     WriteTile(One, TileCatalogue[4]); // W140N90
-    for (const TileInfo& tile : TileCatalogue)
+    for (const CTileInfo& tile : TileCatalogue)
       WriteTile(All, tile);
   }
   ~CFolders() { std::filesystem::remove_all(Root); }

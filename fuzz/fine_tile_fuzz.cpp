@@ -18,15 +18,15 @@ namespace
 {
 constexpr std::uintmax_t SrtmBytes = 1201u * 1201u * 2u;
 
-struct SPosition
+struct CPosition
 {
   double Latitude;
   double Longitude;
 };
 
-std::vector<SPosition> PositionsFor(const CTerrainSources& sources)
+std::vector<CPosition> PositionsFor(const CTerrainSources& sources)
 {
-  std::vector<SPosition> positions = {
+  std::vector<CPosition> positions = {
     {0.5, 0.5},  {0.0, 0.0},   {1.0, 1.0},  {-0.0001, 0.9999}, {90.0, 180.0},
     {NAN, 0.0},  {0.0, INFINITY}, {1e308, -1e308}, {0.25, 0.0004}, {10.5, 10.5},
   };
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same folder again, each height after a prefetch of its position.
     CTerrainSources prefetched(folder.Dir(), reading);
     FUZZ_CHECK(sources.FineTiles().size() + sources.Skipped().size() <= 1);
-    for (const SPosition& p : PositionsFor(sources))
+    for (const CPosition& p : PositionsFor(sources))
     {
       const CTerrainHeight h = sources.GetHeight(p.Latitude, p.Longitude);
       prefetched.Prefetch(p.Latitude, p.Longitude);

@@ -18,7 +18,7 @@
 
 namespace
 {
-struct SPosition
+struct CPosition
 {
   double Latitude;
   double Longitude;
@@ -26,9 +26,9 @@ struct SPosition
 
 // Positions on, between and beyond the grid points the header describes, and
 // fixed ones at the tiles' edges, the poles and the date line.
-std::vector<SPosition> PositionsFor(const CTerrainHeader& header)
+std::vector<CPosition> PositionsFor(const CTerrainHeader& header)
 {
-  std::vector<SPosition> positions = {
+  std::vector<CPosition> positions = {
     {0.5, 1.5},    {39.99, 19.99}, {-10.0, -20.0}, {0.0, 20.0},  {10.0, 19.9999},
     {90.0, 180.0}, {-90.0, -180.0}, {95.0, 10.0},  {0.0, 190.0}, {1e308, -1e308},
     {NAN, 0.0},    {0.0, INFINITY},
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     FUZZ_CHECK(error.HeaderPath() == folder.File("W020N40.HDR"));
   }
-  const std::vector<SPosition> positions = PositionsFor(probe.GetHeader());
+  const std::vector<CPosition> positions = PositionsFor(probe.GetHeader());
 
   // The bulk reader gives the plain reader's heights wherever every tile file
   // is a regular file, with a prefetch of each position before its height
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     CGTOPO30 reader(folder.Dir());
     CCachedGTOPO30 cached(folder.Dir());
-    for (const SPosition& p : positions)
+    for (const CPosition& p : positions)
     {
       int height = 0;
       bool thrown = false;

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each notation starts from a fresh window and no Home, so that one
     // input always runs the same way.
     objects.HomeLocator = CLocator();
-    objects.HomeSet = 0;
+    objects.HomeSet = false;
     CPlainWindow window;
     CVorlaneLogic logic(window, objects);
     window.Attach(&logic);

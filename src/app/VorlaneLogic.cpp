@@ -78,7 +78,7 @@ void CVorlaneLogic::BaseLocatorChange()
   }
 
   Conversion.SetImperial(Window.IsChecked(ERadio::Imperial));
-  if (Objects.HomeSet == 1)
+  if (Objects.HomeSet)
     Conversion.SetHome(Objects.HomeLocator);
   else
     Conversion.ClearHome();
@@ -108,7 +108,7 @@ void CVorlaneLogic::BaseLocatorChange()
 
 void CVorlaneLogic::Notify()
 {
-  const bool homeSet = Objects.HomeSet == 1 && Objects.HomeLocator.IsValid();
+  const bool homeSet = Objects.HomeSet && Objects.HomeLocator.IsValid();
   for (CRequestListener* listener : Listeners)
     listener->RequestDone(Record, homeSet ? &Objects.HomeLocator : nullptr);
 }
@@ -117,7 +117,7 @@ bool CVorlaneLogic::PathFromHome(CHomePath& path, std::string& why)
 {
   // The Home panel's labels may be older than Home or than the input: the
   // path is worked out afresh from both as they are now.
-  if (Objects.HomeSet != 1 || !Objects.HomeLocator.IsValid())
+  if (!Objects.HomeSet || !Objects.HomeLocator.IsValid())
   {
     why = NoHomeReason;
     return false;
@@ -286,7 +286,7 @@ void CVorlaneLogic::SetHomeClick()
                        EShown::HomeHeight})
     Window.SetShown(label, true);
   Window.SetLamp(ELamp::Lime);
-  Objects.HomeSet = 1;
+  Objects.HomeSet = true;
 }
 
 void CVorlaneLogic::About1Click() { Window.SetShown(EShown::About, true); }

@@ -61,7 +61,7 @@ public:
 
   CSiteList SiteList;
   CLocator HomeLocator; // invalid until seeded or set
-  int HomeSet = 0;      // 1 once "Set as Home" has taken a valid location
+  bool HomeSet = false; // true once "Set as Home" has taken a valid location
   // The folder of the terrain tiles; each request reads it afresh.
   std::string TerrainDirectory;
 };

@@ -2,6 +2,20 @@
 // on named controls. The Qt window and the plain-field window implement it,
 // so the handlers run the same against either. Texts are 8-bit strings shown
 // as plain text; nothing here fails or throws.
+//
+// The names of controls and handlers are the window's own, kept from its
+// design so that the code and the form read alike:
+//   BaseLocator   the input field; FORMAT the notation list above it
+//   Sites         the site list shown for the "Site Name" notation
+//   LatLonField   decimal degrees; OS6 the 6-digit National Grid reference;
+//   Easting, Northing its metres; Maid8 the 8-character Maidenhead locator
+//   Height        the terrain height; Metric/Imperial its unit buttons
+//   HomeLatLon, HomeHeight, Range, Bearing, BackBearing  the Home panel
+//   Lamp          the shape that turns green once Home is set
+//   <Control><Event>  a handler: BaseLocatorChange (input changed, focused,
+//   site clicked, unit clicked), FORMATChange, SetHomeClick, FormActivate;
+//   About1Click, Help1Click, CloseClick serve the menu items About, Help and
+//   Close (the "1" is the design's numbering of menu items).
 #pragma once
 
 #include <string>

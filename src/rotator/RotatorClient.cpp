@@ -459,7 +459,7 @@ bool CRotatorClient::SetPosition(double azimuth, double elevation)
 {
   Begin();
   if (!std::isfinite(azimuth) || !std::isfinite(elevation) ||
-      std::fabs(azimuth) > RotatorAzimuthMaxMagnitude || std::fabs(elevation) > RotatorAzimuthMaxMagnitude)
+      std::fabs(azimuth) > RotatorAngleMaxMagnitude || std::fabs(elevation) > RotatorAngleMaxMagnitude)
   {
     // Nothing was sent: the connection stays as it is.
     LastFault = ERotatorFault::BadArgument;

@@ -20,8 +20,9 @@ inline constexpr std::chrono::milliseconds RotatorDefaultTimeout{2000};
 // Longest line accepted from the daemon, bytes without the newline; its real
 // answers are a few characters ("RPRT -1", "123.45").
 inline constexpr std::size_t RotatorLineMaxBytes = 80;
-// Largest azimuth magnitude sent, degrees; rotators reach about -180..540.
-inline constexpr double RotatorAzimuthMaxMagnitude = 1000.0;
+// Largest azimuth or elevation magnitude sent, degrees; rotators reach about
+// -180..540 in azimuth and 0..180 in elevation.
+inline constexpr double RotatorAngleMaxMagnitude = 1000.0;
 
 enum class ERotatorFault
 {

@@ -14,14 +14,14 @@ const char NameClose = ']';
 const unsigned char LastTrimmedCode = 32;
 const std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-struct SKey
+struct CKey
 {
   std::string_view Text;
   int Format;
 };
 
 // Looked for in this order; the first one present decides the notation.
-const std::array<SKey, 4> Keys = {{
+const std::array<CKey, 4> Keys = {{
     {"dec=", LocatorFormatDecimal},
     {"deg=", LocatorFormatDms},
     {"loc=", LocatorFormatMaidenhead},
@@ -56,7 +56,7 @@ std::string NameOf(const std::string& line)
 CLocator LocationOf(const std::string& keyLine)
 {
   const double noPosition = std::numeric_limits<double>::quiet_NaN();
-  for (const SKey& key : Keys)
+  for (const CKey& key : Keys)
   {
     const std::size_t at = keyLine.find(key.Text);
     if (at == std::string::npos)

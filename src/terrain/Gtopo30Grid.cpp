@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 // clang-format off
-const std::array<TileInfo, TileCount> TileCatalogue = {{
+const std::array<CTileInfo, TileCount> TileCatalogue = {{
   {"UKMAP",       48.0, 62.0,  -12.0,    6.0},
   {"EUModified",  37.5, 70.0,  -20.0,   20.0},
   {"W020N90",     40.0, 90.0,  -20.0,   20.0},
@@ -187,10 +187,10 @@ namespace
 
 void ReadHeaderFields(std::FILE* file, const std::string& path, CTerrainHeader& header)
 {
-  struct CloseOnExit
+  struct CCloseOnExit
   {
     std::FILE* File;
-    ~CloseOnExit() { std::fclose(File); }
+    ~CCloseOnExit() { std::fclose(File); }
   } closer{file};
 
   auto storeInt = [&](const std::string& key, const std::string& text, int& field) {

@@ -17,7 +17,7 @@
 // One entry of the tile catalogue. Limits are degrees; a position on the
 // southern or western limit belongs to the tile, one on the northern or
 // eastern limit does not.
-struct TileInfo
+struct CTileInfo
 {
   char Name[24]; // base name of both files, NUL-terminated
   double LatMin;
@@ -30,7 +30,7 @@ inline constexpr int TileCount = 35;
 
 // The known tiles in the order they are tried: two regional tiles first, then
 // the world-wide set. The first available tile that covers a position wins.
-extern const std::array<TileInfo, TileCount> TileCatalogue;
+extern const std::array<CTileInfo, TileCount> TileCatalogue;
 
 // A header value for a key that has a field but is not a valid number.
 class CTerrainHeaderError : public std::runtime_error

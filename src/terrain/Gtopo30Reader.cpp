@@ -54,13 +54,13 @@ const CTileNames& TileNames()
   return names;
 }
 
-bool Overlaps(const TileInfo& a, const TileInfo& b)
+bool Overlaps(const CTileInfo& a, const CTileInfo& b)
 {
   return a.LatMin < b.LatMax && b.LatMin < a.LatMax && a.LonMin < b.LonMax &&
          b.LonMin < a.LonMax;
 }
 
-bool Covers(const TileInfo& tile, double latitude, double longitude)
+bool Covers(const CTileInfo& tile, double latitude, double longitude)
 {
   return tile.LatMin <= latitude && latitude < tile.LatMax && tile.LonMin <= longitude &&
          longitude < tile.LonMax;

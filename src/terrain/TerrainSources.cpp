@@ -58,7 +58,7 @@ void SplitPosts(double x, long& whole, double& fraction)
 }
 
 // The file a path names now (following links); false when it cannot be told.
-bool IdentityOf(const std::string& path, CFineTileMemo::SIdentity& identity)
+bool IdentityOf(const std::string& path, CFineTileMemo::CIdentity& identity)
 {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0)
@@ -74,12 +74,12 @@ bool IdentityOf(const std::string& path, CFineTileMemo::SIdentity& identity)
 }
 
 // A position in post spacings from a tile's first post: x east, y south.
-struct SPostSpacings
+struct CPostSpacings
 {
   double X;
   double Y;
 };
-SPostSpacings PostSpacings(const CFineTileInfo& t, double latitude, double longitude)
+CPostSpacings PostSpacings(const CFineTileInfo& t, double latitude, double longitude)
 {
   return {(longitude - t.Lon0) / t.DLon, (t.Lat0 - latitude) / t.DLat};
 }
@@ -243,15 +243,15 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
     fineMemo->Entries.clear();
     fineMemo->Directory = directory;
   }
-  std::unordered_map<std::string, CFineTileMemo::SEntry> remembered;
+  std::unordered_map<std::string, CFineTileMemo::CEntry> remembered;
   for (const std::string& name : names)
   {
     if (!IsSrtmTileName(name) && !IsGeoTiffTileName(name))
       continue;
     // An unchanged file's check is taken from the memo, not made again.
-    CFineTileMemo::SIdentity identity;
+    CFineTileMemo::CIdentity identity;
     const bool known = fineMemo != nullptr && IdentityOf(directory + "/" + name, identity);
-    CFineTileMemo::SEntry checked;
+    CFineTileMemo::CEntry checked;
     bool reused = false;
     if (known)
     {

@@ -43,26 +43,26 @@ class CFineTileMemo
 {
 public:
   // A file as stat() tells it apart from another, or from itself changed.
-  struct SIdentity
+  struct CIdentity
   {
     unsigned long long Device = 0, Inode = 0;
     long long Size = 0, ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
-    bool operator==(const SIdentity&) const = default;
+    bool operator==(const CIdentity&) const = default;
   };
 
 private:
   friend class CTerrainSources;
   friend class CFineTileReaders;
-  struct SEntry
+  struct CEntry
   {
-    SIdentity Identity;
+    CIdentity Identity;
     bool Usable = false;
     CFineTileInfo Info;
     std::string Reason;
     std::shared_ptr<CFineTileReader> Reader;
   };
   std::string Directory;
-  std::unordered_map<std::string, SEntry> Entries;
+  std::unordered_map<std::string, CEntry> Entries;
 };
 
 // How a fine tile's posts are read (TerrainSources.cpp).

@@ -26,7 +26,7 @@ void CTileCache::Insert(const std::string& key, std::shared_ptr<const CCachedTil
   Index[key] = Order.begin();
   while (Total > Budget && Order.size() > 1)
   {
-    SEntry& last = Order.back();
+    CEntry& last = Order.back();
     Total -= last.Tile->Bytes();
     Index.erase(last.Key);
     Order.pop_back();

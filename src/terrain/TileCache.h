@@ -39,13 +39,13 @@ public:
   std::size_t BudgetBytes() const { return Budget; }
 
 private:
-  struct SEntry
+  struct CEntry
   {
     std::string Key;
     std::shared_ptr<const CCachedTile> Tile;
   };
   std::size_t Budget;
-  std::list<SEntry> Order; // front: most recently used
-  std::unordered_map<std::string, std::list<SEntry>::iterator> Index;
+  std::list<CEntry> Order; // front: most recently used
+  std::unordered_map<std::string, std::list<CEntry>::iterator> Index;
   std::size_t Total = 0;
 };

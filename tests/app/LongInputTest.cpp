@@ -97,13 +97,13 @@ TEST(LongInput, WindowReadingsOfHugeNumbersGiveNoPosition)
 
 TEST(LongInput, RequestGivesTheShortAnswerOrInvalidAndNothingElse)
 {
-  struct Case
+  struct CCase
   {
     int Format;
     const char* Short;
     bool LongIsRead; // trailing text ignored by this notation
   };
-  const Case cases[] = {
+  const CCase cases[] = {
     {LocatorFormatMaidenhead, "IO91WM", false},
     {LocatorFormatGridReference, "SU45638712", false},
     {LocatorFormatDecimal, "51.5 N 1.25 W", true},
@@ -111,7 +111,7 @@ TEST(LongInput, RequestGivesTheShortAnswerOrInvalidAndNothingElse)
   };
   const CScratchFolder terrain("vorlane-long"); // no tiles, no site list
   const std::vector<std::string> invalid(ResultEdits.size(), "Invalid");
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
   {
     const CRun reference = TypeIn(terrain.Dir(), c.Format, c.Short);
     ASSERT_NE(reference.Fields, invalid) << c.Short;

@@ -445,7 +445,7 @@ TEST(Home, SetHomeWithoutAValidLocationChangesNothing)
       app.Convert(LocatorFormatDecimal, "52.5 N 1 E");
     }
     const CPlainWindow before = app.Window;
-    const int homeSet = app.Objects->HomeSet;
+    const bool homeSet = app.Objects->HomeSet;
     const double homeLatitude = app.Objects->HomeLocator.GetLatitude();
 
     app.Window.Edits[EEdit::LatLonField] = ""; // before any request

@@ -29,19 +29,19 @@ std::string Written(CLocator location)
 
 TEST(LongText, TrailingTextIsIgnoredOnlyWhereTheNotationIgnoresIt)
 {
-  struct Case
+  struct CCase
   {
     int Format;
     const char* Short;
     bool LongIsValid;
   };
-  const Case cases[] = {
+  const CCase cases[] = {
     {LocatorFormatMaidenhead, "IO91WM", false},  // length must be 2..12
     {LocatorFormatGridReference, "SU45638712", false},
     {LocatorFormatDecimal, "51.5 N 1.25 W", true},
     {LocatorFormatDms, "51 30 0 N 0 7 30 W", true},
   };
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
   {
     const CLocator reference(c.Short, c.Format);
     ASSERT_TRUE(reference.IsValid()) << c.Short;

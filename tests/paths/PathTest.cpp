@@ -16,16 +16,16 @@ double BearingGap(double a, double b)
   return gap > 180.0 ? 360.0 - gap : gap;
 }
 
-struct SRangeAndBearing
+struct CRangeAndBearing
 {
   double Range;
   double Bearing;
 };
 
-SRangeAndBearing Measure(double lat1, double lon1, double lat2, double lon2)
+CRangeAndBearing Measure(double lat1, double lon1, double lat2, double lon2)
 {
   const CPath path(CLocator(lat1, lon1), CLocator(lat2, lon2));
-  SRangeAndBearing result{};
+  CRangeAndBearing result{};
   path.GetRangeAndBearing(result.Range, result.Bearing);
   return result;
 }
@@ -84,7 +84,7 @@ TEST(Path, AgreesWithGeodesyReference)
   {
     SCOPED_TRACE(::testing::Message() << c.Lat1 << "," << c.Lon1 << " -> " << c.Lat2 << ","
                                       << c.Lon2);
-    const SRangeAndBearing got = Measure(c.Lat1, c.Lon1, c.Lat2, c.Lon2);
+    const CRangeAndBearing got = Measure(c.Lat1, c.Lon1, c.Lat2, c.Lon2);
     EXPECT_NEAR(got.Range, c.RangeKm, Tolerance + ReferenceRounding);
     EXPECT_LE(BearingGap(got.Bearing, c.BearingDeg), Tolerance + ReferenceRounding)
         << "bearing " << got.Bearing;
@@ -144,7 +144,7 @@ TEST(Path, EqualPointsGiveZeroRangeAndBearing)
                               {-90, 180},    {0, 180}, {56.7969, -5.0036}};
   for (const auto& p : points)
   {
-    const SRangeAndBearing got = Measure(p[0], p[1], p[0], p[1]);
+    const CRangeAndBearing got = Measure(p[0], p[1], p[0], p[1]);
     EXPECT_EQ(got.Range, 0.0) << p[0] << "," << p[1];
     EXPECT_EQ(got.Bearing, 0.0) << p[0] << "," << p[1];
   }
@@ -152,8 +152,8 @@ TEST(Path, EqualPointsGiveZeroRangeAndBearing)
 
 TEST(Path, BackBearingIsItsOwnPathNotPlus180)
 {
-  const SRangeAndBearing there = Measure(51.5, 0, 52.5, 1);
-  const SRangeAndBearing back = Measure(52.5, 1, 51.5, 0);
+  const CRangeAndBearing there = Measure(51.5, 0, 52.5, 1);
+  const CRangeAndBearing back = Measure(52.5, 1, 51.5, 0);
   EXPECT_DOUBLE_EQ(there.Range, back.Range);
   EXPECT_GT(BearingGap(back.Bearing, there.Bearing + 180), 0.5);
 }

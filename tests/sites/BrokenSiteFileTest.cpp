@@ -28,7 +28,9 @@ void ExpectAt(const CPoint& p, const std::string& name, double lat, double lon)
   EXPECT_NEAR(p.GetLongitude(), lon, 1e-9) << name;
 }
 
-void ExpectNoPosition(const CPoint& p, const std::string& name)
+// The site is listed by name, but the location the window builds from its
+// numbers is not valid.
+void ExpectUnusablePosition(const CPoint& p, const std::string& name)
 {
   EXPECT_EQ(p.GetName(), name);
   EXPECT_FALSE(CLocator(p.GetLatitude(), p.GetLongitude()).IsValid()) << name;
@@ -52,7 +54,7 @@ TEST_F(BrokenSiteFile, NulBytesStayInTheirLineAndSpoilOnlyIt)
   // The name is the bytes between the brackets, NUL included.
   ExpectAt(list.GetPoint(0), "Al\0pha"s, 51.5, -1.0);
   // A NUL where the longitude should be: the value does not read.
-  ExpectNoPosition(list.GetPoint(1), "Beta");
+  ExpectUnusablePosition(list.GetPoint(1), "Beta");
   // A line that starts with NUL is no name line.
   const CLocator mast("IO91IN", LocatorFormatMaidenhead);
   ExpectAt(list.GetPoint(2), "Delta", mast.GetLatitude(), mast.GetLongitude());
@@ -64,12 +66,12 @@ TEST_F(BrokenSiteFile, CarriageReturnsAloneDoNotEndLines)
   // first name, with no key line after it.
   const CSiteList list(Write("[First]\rdec=51.5 N 1 W\r[Second]\rdec=52 N 2 E\r"));
   ASSERT_EQ(list.GetCount(), 1);
-  ExpectNoPosition(list.GetPoint(0), "First");
+  ExpectUnusablePosition(list.GetPoint(0), "First");
 
   const CSiteList mixed(Write("[First]\r\ndec=51.5 N 1 W\r\n[Second]\rdec=52 N 2 E\n[Third]\ndec=53 N 3 E\r\n"));
   ASSERT_EQ(mixed.GetCount(), 3);
   ExpectAt(mixed.GetPoint(0), "First", 51.5, -1.0);
-  ExpectNoPosition(mixed.GetPoint(1), "Second");
+  ExpectUnusablePosition(mixed.GetPoint(1), "Second");
   ExpectAt(mixed.GetPoint(2), "Third", 53, 3);
 }
 
@@ -84,7 +86,7 @@ TEST_F(BrokenSiteFile, EightBitNamesAreKeptByteForByte)
   ExpectAt(list.GetPoint(0), latin1, 51.5, -1.0);
   ExpectAt(list.GetPoint(1), utf8, 52, 2);
   // An 8-bit character in a locator makes it unreadable, nothing worse.
-  ExpectNoPosition(list.GetPoint(2), broken);
+  ExpectUnusablePosition(list.GetPoint(2), broken);
 }
 
 TEST_F(BrokenSiteFile, LinesOfAMegabyte)

@@ -28,7 +28,8 @@ void ExpectAt(const CPoint& p, const std::string& name, double lat, double lon)
   EXPECT_NEAR(p.GetLongitude(), lon, 1e-9) << name;
 }
 
-void ExpectNoPosition(const CPoint& p, const std::string& name)
+// The site holds no position at all: NaN latitude and longitude.
+void ExpectNaNPosition(const CPoint& p, const std::string& name)
 {
   EXPECT_EQ(p.GetName(), name);
   EXPECT_FALSE(p.GetLocation().IsValid()) << name;
@@ -147,7 +148,7 @@ TEST_F(SiteListFile, KeyLineDecidesTheNotationAndValue)
     if (c.Valid)
       ExpectAt(list.GetPoint(1), "Probe", c.Lat, c.Lon);
     else
-      ExpectNoPosition(list.GetPoint(1), "Probe");
+      ExpectNaNPosition(list.GetPoint(1), "Probe");
   }
 }
 
@@ -156,16 +157,16 @@ TEST_F(SiteListFile, NameLineStraightAfterANameLineStartsTheNextSite)
   const CSiteList list(Write("[Z]\ndec=50 N 3 W\n[A]\n[B]\ndec=51.5 N 1.0 W\n[C]\n"));
   ASSERT_EQ(list.GetCount(), 4);
   EXPECT_EQ(list.GetPoint(0).GetName(), "Z");
-  ExpectNoPosition(list.GetPoint(1), "A");
+  ExpectNaNPosition(list.GetPoint(1), "A");
   ExpectAt(list.GetPoint(2), "B", 51.5, -1.0);
-  ExpectNoPosition(list.GetPoint(3), "C"); // last line of the file: no key line at all
+  ExpectNaNPosition(list.GetPoint(3), "C"); // last line of the file: no key line at all
 }
 
 TEST_F(SiteListFile, BlankKeyLineLeavesTheSiteWithoutPositionAndSkipsTheLateKey)
 {
   const CSiteList list(Write("[First]\n\ndec=51.5 N 1.0 W\n[Second]\ndec=52 N 2 E\n"));
   ASSERT_EQ(list.GetCount(), 2);
-  ExpectNoPosition(list.GetPoint(0), "First");
+  ExpectNaNPosition(list.GetPoint(0), "First");
   ExpectAt(list.GetPoint(1), "Second", 52, 2);
 }
 

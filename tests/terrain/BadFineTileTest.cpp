@@ -50,20 +50,20 @@ TEST(BadFineTiles, EachKindIsSkippedOnceWithItsReason)
   folder.Write("N12E010.hgt", "");
   std::filesystem::resize_file(folder.Path("N12E010.hgt"), 1801u * 3601u * 2u);
   // GeoTIFFs that are not one band of heights on a plain geographic grid.
-  FineTiles::SGeoTiff rotated;
+  FineTiles::CGeoTiff rotated;
   const double tilted[6] = {10.0, 0.5, 0.1, 14.0, 0.0, -0.5};
   std::copy(tilted, tilted + 6, rotated.GeoTransform);
   ASSERT_TRUE(FineTiles::WriteGeoTiff(folder.Path("rotated.tif"), rotated, [](int, int) { return 1.0; }));
-  FineTiles::SGeoTiff projected;
+  FineTiles::CGeoTiff projected;
   const double utm[6] = {500000.0, 30.0, 0.0, 4000000.0, 0.0, -30.0};
   std::copy(utm, utm + 6, projected.GeoTransform);
   projected.Epsg = 32632;
   ASSERT_TRUE(FineTiles::WriteGeoTiff(folder.Path("projected.tif"), projected, [](int, int) { return 1.0; }));
-  FineTiles::SGeoTiff colour;
+  FineTiles::CGeoTiff colour;
   colour.Bands = 3;
   colour.Type = GDT_Byte;
   ASSERT_TRUE(FineTiles::WriteGeoTiff(folder.Path("colour.tif"), colour, [](int, int) { return 1.0; }));
-  FineTiles::SGeoTiff bytes;
+  FineTiles::CGeoTiff bytes;
   bytes.Type = GDT_Byte;
   ASSERT_TRUE(FineTiles::WriteGeoTiff(folder.Path("bytes.TIF"), bytes, [](int, int) { return 1.0; }));
   // Not regular files: a FIFO (an open would block), a folder, a dangling link.
@@ -114,7 +114,7 @@ TEST(BadFineTiles, ProjectedTileInsideGeographicRangeIsStillRefused)
 {
   // Metres that happen to look like degrees: the coordinate system decides.
   CTileFolder folder;
-  FineTiles::SGeoTiff tiff;
+  FineTiles::CGeoTiff tiff;
   tiff.Epsg = 32632;
   const double gt[6] = {10.0, 0.5, 0.0, 12.0, 0.0, -0.5};
   std::copy(gt, gt + 6, tiff.GeoTransform);
@@ -167,7 +167,7 @@ TEST(BadFineTiles, ASmallCacheStillGivesEveryHeight)
 TEST(BadFineTiles, AnImpossibleFloatPostGivesWayLikeAVoid)
 {
   CTileFolder folder;
-  FineTiles::SGeoTiff tiff; // posts at 0 and 1 degree: 2 x 2
+  FineTiles::CGeoTiff tiff; // posts at 0 and 1 degree: 2 x 2
   const double gt[6] = {-0.5, 1.0, 0.0, 1.5, 0.0, -1.0};
   std::copy(gt, gt + 6, tiff.GeoTransform);
   ASSERT_TRUE(FineTiles::WriteGeoTiff(folder.Path("wild.tif"), tiff, [](int r, int c) {

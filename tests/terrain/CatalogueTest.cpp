@@ -21,7 +21,7 @@ int IndexOf(const std::string& name)
 
 void TouchAll(const CTileFolder& folder)
 {
-  for (const TileInfo& tile : TileCatalogue)
+  for (const CTileInfo& tile : TileCatalogue)
     folder.Touch(tile.Name);
 }
 
@@ -51,7 +51,7 @@ TEST(TileCatalogue, WorldTilesMatchTheirNamesAndCoverTheGlobeOnce)
   std::set<std::string> names;
   for (int i = 2; i < TileCount; ++i)
   {
-    const TileInfo& t = TileCatalogue[i];
+    const CTileInfo& t = TileCatalogue[i];
     const std::string name = t.Name;
     SCOPED_TRACE(name);
     ASSERT_EQ(name.size(), 7u);
@@ -65,7 +65,7 @@ TEST(TileCatalogue, WorldTilesMatchTheirNamesAndCoverTheGlobeOnce)
     EXPECT_EQ(t.LatMax - t.LatMin, s60 ? 30.0 : 50.0);
     if (i > 3)
     {
-      const TileInfo& before = TileCatalogue[i - 1];
+      const CTileInfo& before = TileCatalogue[i - 1];
       EXPECT_TRUE(before.LatMax > t.LatMax ||
                   (before.LatMax == t.LatMax && before.LonMin < t.LonMin));
     }
@@ -78,7 +78,7 @@ TEST(TileCatalogue, WorldTilesMatchTheirNamesAndCoverTheGlobeOnce)
       int covering = 0;
       for (int i = 2; i < TileCount; ++i)
       {
-        const TileInfo& t = TileCatalogue[i];
+        const CTileInfo& t = TileCatalogue[i];
         covering += t.LatMin <= lat && lat < t.LatMax && t.LonMin <= lon && lon < t.LonMax;
       }
       ASSERT_EQ(covering, 1) << lat << ", " << lon;
@@ -110,12 +110,12 @@ TEST(TerrainReader, FindTilePicksTheFirstCoveringTileInCatalogueOrder)
   for (int i = 0; i < TileCount; ++i)
     ASSERT_TRUE(reader.IsAvailable(i)) << TileCatalogue[i].Name;
 
-  struct Case
+  struct CCase
   {
     double Lat, Lon;
     const char* Tile; // nullptr: no tile
   };
-  const Case cases[] = {
+  const CCase cases[] = {
     {50.0, 0.0, "UKMAP"},
     {48.0, -12.0, "UKMAP"},
     {62.0, 0.0, "EUModified"},
@@ -139,7 +139,7 @@ TEST(TerrainReader, FindTilePicksTheFirstCoveringTileInCatalogueOrder)
     {0.0, -180.001, nullptr},
     {std::nan(""), 0.0, nullptr},
   };
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
     EXPECT_EQ(reader.FindTile(c.Lat, c.Lon), c.Tile ? IndexOf(c.Tile) : -1)
       << c.Lat << ", " << c.Lon;
 }

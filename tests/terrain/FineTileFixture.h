@@ -38,7 +38,7 @@ inline void WriteHgt(const std::string& path, int size, int south, int west,
     .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct SGeoTiff
+struct CGeoTiff
 {
   int Cols = 2;
   int Rows = 2;
@@ -51,7 +51,7 @@ struct SGeoTiff
 };
 
 // Writes the GeoTIFF; value(row, col) gives each pixel of every band.
-inline bool WriteGeoTiff(const std::string& path, const SGeoTiff& tiff,
+inline bool WriteGeoTiff(const std::string& path, const CGeoTiff& tiff,
                          const std::function<double(int, int)>& value)
 {
   GDALAllRegister();

@@ -9,7 +9,7 @@
 namespace
 {
 
-struct HeaderCase
+struct CHeaderCase
 {
   const char* What;
   const char* Text;
@@ -37,7 +37,7 @@ std::string Describe(const CTerrainHeader& h)
 // Header fields in order: TotalRowBytes, NRows, NCols, NoData, UlxMap, UlyMap, XDim, YDim.
 TEST(TerrainHeader, ReadsWordPairsWhateverTheLayout)
 {
-  const HeaderCase cases[] = {
+  const CHeaderCase cases[] = {
     {"real layout",
      "BYTEORDER M\nLAYOUT BIL\nNROWS 6000\nNCOLS 4800\nNBANDS 1\nNBITS 16\n"
      "BANDROWBYTES 9600\nTOTALROWBYTES 9600\nBANDGAPBYTES 0\nNODATA -9999\n"
@@ -63,7 +63,7 @@ TEST(TerrainHeader, ReadsWordPairsWhateverTheLayout)
     {"empty file", "", {}},
     {"only white space", " \n\t\r\n", {}},
   };
-  for (const HeaderCase& c : cases)
+  for (const CHeaderCase& c : cases)
   {
     SCOPED_TRACE(c.What);
     CTileFolder folder;
@@ -97,12 +97,12 @@ TEST(TerrainHeader, MissingKeysAndMissingFilesLeaveFieldsAlone)
 
 TEST(TerrainHeader, BadNumberThrowsNamingFileAndText)
 {
-  struct Case
+  struct CCase
   {
     const char* Text;
     const char* Offending;
   };
-  const Case cases[] = {
+  const CCase cases[] = {
     {"NROWS 12.5", "12.5"},
     {"NCOLS 2147483648", "2147483648"},
     {"NODATA -9999x", "-9999x"},
@@ -117,7 +117,7 @@ TEST(TerrainHeader, BadNumberThrowsNamingFileAndText)
     {"ULYMAP .", "."},
     {"NROWS 3 XDIM", "XDIM"}, // a key at the end pairs with itself
   };
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
   {
     SCOPED_TRACE(c.Text);
     CTileFolder folder;

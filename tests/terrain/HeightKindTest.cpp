@@ -74,7 +74,7 @@ TEST(HeightKind, AFineTilesHeightIsLandWhateverTheNumber)
   CTileFolder folder;
   WriteCoast(folder, -500);
   // 3 x 3 whole-metre posts 0.1 degree apart around 1.4 N 0.4 E, no void value.
-  FineTiles::SGeoTiff tiff;
+  FineTiles::CGeoTiff tiff;
   tiff.Cols = tiff.Rows = 3;
   tiff.Type = GDT_Int16;
   const double gt[6] = {0.35, 0.1, 0.0, 1.55, 0.0, -0.1};

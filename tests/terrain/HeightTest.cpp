@@ -26,12 +26,12 @@ TEST(GridRead, BigEndianRowsWithPadding)
   folder.WriteBytes("W020N40.DEM", {0xFF, 0xF1, 0x01, 0x02, 0xAA, 0xAA, 0xAA, 0xAA,
                                     0x00, 0x07, 0x80, 0x00});
   CGTOPO30 reader(folder.Dir());
-  struct Case
+  struct CCase
   {
     double Lat, Lon;
     int Expected;
   };
-  const Case cases[] = {
+  const CCase cases[] = {
     {0.5, 1.5, -15},         // row 0, col 0
     {1.0, 1.0, -15},         // exactly on the point
     {0.5, 2.5, 258},         // row 0, col 1
@@ -44,7 +44,7 @@ TEST(GridRead, BigEndianRowsWithPadding)
     {-1.0, 1.5, NoHeight},   // row 2
     {0.5, 3.0, NoHeight},    // column 2
   };
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
     EXPECT_EQ(reader.GetHeight(c.Lat, c.Lon, false), c.Expected) << c.Lat << ", " << c.Lon;
 }
 
@@ -122,13 +122,13 @@ TEST(GridRead, HeaderWithoutUsableGridYieldsNoHeight)
 // spacings so large that distances overflow. Nothing may stop or misbehave.
 TEST(GridRead, AbsurdButUsableHeadersDoNotBreakTheLookup)
 {
-  struct Case
+  struct CCase
   {
     const char* Fields;
     double Lat, Lon;
     int Raw;
   };
-  const Case cases[] = {
+  const CCase cases[] = {
     {"NROWS 2147483647 NCOLS 1 TOTALROWBYTES 2147483647 XDIM 1 YDIM 1e-9", -1.0, 1.5,
      NoHeight},
     {"NROWS 2 NCOLS 1073741823 TOTALROWBYTES 2147483647 XDIM 1e-9 YDIM 1", 0.5, 1.5,
@@ -136,7 +136,7 @@ TEST(GridRead, AbsurdButUsableHeadersDoNotBreakTheLookup)
     {"NROWS 2 NCOLS 2 TOTALROWBYTES 4 XDIM 1e300 YDIM 1e300", 0.5, 1.5, 10},
     {"NROWS 2 NCOLS 2 TOTALROWBYTES 4 XDIM 1e-300 YDIM 1e-300", 1.0, 1.0, 10},
   };
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
   {
     SCOPED_TRACE(c.Fields);
     CTileFolder folder;
@@ -157,14 +157,14 @@ TEST(GridRead, AbsurdButUsableHeadersDoNotBreakTheLookup)
 // given north-west, north-east, south-west, south-east.
 TEST(Interpolation, KnownAnswersInOneCell)
 {
-  struct Case
+  struct CCase
   {
     const char* What;
     int Nw, Ne, Sw, Se;
     double Lat, Lon;
     int Expected;
   };
-  const Case cases[] = {
+  const CCase cases[] = {
     {"centre: plain mean", 100, 200, 300, 401, 0.5, 1.5, 250},
     {"centre: sea point left out", Sea, 10, 20, 30, 0.5, 1.5, 20},
     {"quarter south-east of the corner", 100, 200, 300, 400, 0.75, 1.25, 210},
@@ -178,7 +178,7 @@ TEST(Interpolation, KnownAnswersInOneCell)
     {"0 is land", 0, Sea, Sea, Sea, 0.5, 1.5, 0},
     {"all sea", Sea, Sea, Sea, Sea, 0.5, 1.5, Sea},
   };
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
   {
     SCOPED_TRACE(c.What);
     CTileFolder folder;
@@ -216,12 +216,12 @@ TEST(Interpolation, EdgesOfGridAndWorld)
 
 TEST(Interpolation, NormalisationFoldsPolesAndWrapsLongitude)
 {
-  struct Case
+  struct CCase
   {
     double Lat, Lon, ExpectedLat, ExpectedLon;
   };
   const double inf = std::numeric_limits<double>::infinity();
-  const Case cases[] = {
+  const CCase cases[] = {
     {95.0, 10.0, 85.0, -170.0},   {-95.0, 10.0, -85.0, -170.0},
     {0.0, 190.0, 0.0, -170.0},    {0.0, -190.0, 0.0, 170.0},
     {90.0, 180.0, 90.0, 180.0},   {-90.0, -180.0, -90.0, -180.0},
@@ -229,7 +229,7 @@ TEST(Interpolation, NormalisationFoldsPolesAndWrapsLongitude)
     {10.0, -725.0, 10.0, -5.0},   {0.0, 3600.5, 0.0, 0.5},
     {0.0, inf, 0.0, inf},
   };
-  for (const Case& c : cases)
+  for (const CCase& c : cases)
   {
     double lat = c.Lat, lon = c.Lon;
     CGTOPO30::NormalisePosition(lat, lon);

@@ -25,7 +25,7 @@ const std::string TablePath = VORLANE_FINE_TABLE;
 constexpr int NoValue = 1 << 20; // the table's "-": the tile lacks the point
 constexpr int Void = NoValue + 1;
 
-struct SRow
+struct CRow
 {
   std::string Case;
   double Latitude;
@@ -43,9 +43,9 @@ int Cell(const std::string& text)
   return std::stoi(text);
 }
 
-std::vector<SRow> ReadTable()
+std::vector<CRow> ReadTable()
 {
-  std::vector<SRow> rows;
+  std::vector<CRow> rows;
   std::ifstream in(TablePath);
   std::string line;
   while (std::getline(in, line))
@@ -53,7 +53,7 @@ std::vector<SRow> ReadTable()
     if (line.empty() || line[0] == '#')
       continue;
     std::istringstream fields(line);
-    SRow row;
+    CRow row;
     std::string srtm, pair;
     fields >> row.Case >> row.Latitude >> row.Longitude >> srtm >> pair;
     row.Srtm = Cell(srtm);
@@ -82,9 +82,9 @@ void WriteGtopoOverSample(const CTileFolder& folder)
 
 void ExpectTable(CTerrainSources& sources, bool srtmColumn, const std::string& label)
 {
-  const std::vector<SRow> table = ReadTable();
+  const std::vector<CRow> table = ReadTable();
   ASSERT_GE(table.size(), 50u);
-  for (const SRow& row : table)
+  for (const CRow& row : table)
   {
     const int expected = srtmColumn ? row.Srtm : row.Pair;
     const CTerrainHeight got = sources.GetHeight(row.Latitude, row.Longitude);
@@ -125,8 +125,8 @@ TEST(FineTiles, SampleHeightsMatchAnIndependentBilinearComputation)
                                            plain.Path("n36w085.hgt")));
     CTerrainSources fromHgt(plain.Dir(), reading);
     ASSERT_EQ(fromHgt.FineTiles().size(), 1u);
-    const std::vector<SRow> table = ReadTable();
-    for (const SRow& row : table)
+    const std::vector<CRow> table = ReadTable();
+    for (const CRow& row : table)
       EXPECT_EQ(fromHgt.GetHeight(row.Latitude, row.Longitude).Height,
                 fromZip.GetHeight(row.Latitude, row.Longitude).Height);
 
@@ -151,7 +151,7 @@ TEST(FineTiles, VoidsAndUncoveredPointsFallBackToGtopo30)
   CTerrainSources perRequest(folder.Dir(), ETerrainReading::PerRequest);
 
   int voids = 0;
-  for (const SRow& row : ReadTable())
+  for (const CRow& row : ReadTable())
     for (CTerrainSources* sources : {&cached, &perRequest})
     {
       const CTerrainHeight got = sources->GetHeight(row.Latitude, row.Longitude);
@@ -243,7 +243,7 @@ TEST(FineTiles, FinestFirstAndAVoidGivesWayToTheNextSource)
   // A coarser GeoTIFF over the same degree: 0.01 degree posts, 100 m higher
   // than the plane, void at 0.2 N 0.2 E; it reads as the source only where
   // the SRTM tile cannot serve.
-  FineTiles::SGeoTiff coarse;
+  FineTiles::CGeoTiff coarse;
   coarse.Cols = coarse.Rows = 101;
   const double step = 0.01;
   const double gt[6] = {-step / 2, step, 0.0, 1.0 + step / 2, 0.0, -step};
@@ -300,7 +300,7 @@ TEST(FineTiles, SixteenBitTilesKeepTheirVoidsAndTheirLowestHeight)
   // at 1 N: lowest at post (1, 1), -500 at post (0, 0) and 50 m elsewhere.
   auto write = [&](const std::string& name, int west, bool hasNoData, double noData,
                    double lowest = -32768.0) {
-    FineTiles::SGeoTiff tiff;
+    FineTiles::CGeoTiff tiff;
     tiff.Cols = tiff.Rows = 3;
     tiff.Type = GDT_Int16;
     tiff.HasNoData = hasNoData;
