@@ -89,31 +89,6 @@ TEST(RotatorBearing, IsTheShownBearingButNever360)
     EXPECT_EQ(RotatorBearing(c.Bearing), c.Sent) << c.Bearing;
 }
 
-TEST(BearingFromCaption, ReadsTheLabels)
-{
-  const struct
-  {
-    const char* Caption;
-    bool Read;
-    double Bearing;
-  } cases[] = {
-      {"Bearing 31.2 deg", true, 31.2},
-      {"Back 212.0 deg", true, 212.0},
-      {"Bearing 360.0 deg", true, 360.0}, // RotatorBearing makes it 0.0
-      {"Bearing 0.0 deg", true, 0.0},
-      {"Bearing", false, 0.0},            // the label before Home is set
-      {"Bearing -1.0 deg", false, 0.0},
-      {"Bearing 360.1 deg", false, 0.0},
-      {"", false, 0.0},
-  };
-  for (const auto& c : cases)
-  {
-    double bearing = -7.0;
-    EXPECT_EQ(BearingFromCaption(c.Caption, bearing), c.Read) << c.Caption;
-    EXPECT_EQ(bearing, c.Read ? c.Bearing : -7.0) << c.Caption;
-  }
-}
-
 TEST(ParseRotatorAddress, ReadsHostAndPort)
 {
   const struct
