@@ -34,6 +34,9 @@ char MaxCharAt(int position)
 
 // Largest quotient converted to an index; far beyond any position on Earth.
 constexpr double MaxQuotient = 1.0e9;
+// Relative distance from a whole number beyond which the double quotient
+// truncates as the extended one does: several ulps of a double (2^-52).
+constexpr double QuotientMargin = 1.0e-14;
 
 // The rule each written level follows: the index is value / step with the
 // quotient taken in extended precision and truncated toward zero, and what
@@ -42,8 +45,19 @@ constexpr double MaxQuotient = 1.0e9;
 // too large for an int (tested in double precision).
 bool PlainQuotient(double value, double step, int& index)
 {
-  if (!(std::fabs(value / step) < MaxQuotient))
+  const double quotient = value / step;
+  if (!(std::fabs(quotient) < MaxQuotient))
     return false;
+  // The double quotient and the extended one lie within one double ulp of
+  // each other, so away from a whole number they truncate alike; only near
+  // one is the extended quotient needed. This spares the x87 conversion
+  // (a control-word switch per index, slow on some processors) nearly always.
+  const double nearest = std::nearbyint(quotient);
+  if (std::fabs(quotient - nearest) > std::fabs(quotient) * QuotientMargin)
+  {
+    index = static_cast<int>(quotient);
+    return true;
+  }
   index = static_cast<int>(static_cast<long double>(value) / step);
   return true;
 }
