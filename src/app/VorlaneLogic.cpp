@@ -287,6 +287,10 @@ void CVorlaneLogic::SetHomeClick()
     Window.SetShown(label, true);
   Window.SetLamp(ELamp::Lime);
   Objects.HomeSet = true;
+  // The windows beside this one draw from Home: they hear of the new one now,
+  // not at the next request.
+  if (RequestRun)
+    Notify();
 }
 
 void CVorlaneLogic::About1Click() { Window.SetShown(EShown::About, true); }

@@ -547,6 +547,35 @@ TEST(Listeners, HearEveryRequestWithHomeOnlyOnceSet)
   EXPECT_EQ(heard.Locations.size(), before);
 }
 
+// Windows beside the main one draw from Home, so a new Home reaches them at
+// once, with the location still on screen, not at the next request.
+TEST(Listeners, HearANewHomeAtOnce)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  CHeardRequests heard;
+  app.Logic->AddListener(heard);
+  app.Convert(LocatorFormatDecimal, "51.5 N 1.25 W");
+  const size_t requests = heard.Homes.size();
+
+  app.Logic->SetHomeClick();
+  ASSERT_EQ(heard.Homes.size(), requests + 1);
+  EXPECT_EQ(heard.Homes.back(), "51.5000000 N   1.2500000 W");
+  EXPECT_EQ(heard.Locations.back(), "51.5000000 N   1.2500000 W");
+
+  // A second Home replaces the first at once too.
+  app.Convert(LocatorFormatDecimal, "52 N 0 E");
+  app.Logic->SetHomeClick();
+  EXPECT_EQ(heard.Homes.back(), "52.0000000 N   0.0000000 E");
+
+  // An invalid location sets no Home, and nobody is told of one.
+  app.Convert(LocatorFormatDecimal, "95 N 0 E");
+  const size_t before = heard.Homes.size();
+  app.Logic->SetHomeClick();
+  EXPECT_EQ(heard.Homes.size(), before);
+  app.Logic->RemoveListener(heard);
+}
+
 // The rotator's path is worked out from the Home set now and the location
 // on screen now, never from the Home panel's labels, which can be older.
 TEST(PathFromHome, FollowsHomeAndLocationAsTheyAreNow)
