@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <ostream>
 
@@ -26,7 +27,40 @@ int Failed(std::ostream& err, const std::string& message)
   err << ProgramName << ": " << message << '\n';
   return ExitFailed;
 }
+
+std::string SixDecimals(double value)
+{
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  return std::string(text, written.ptr);
+}
+
+// In the words CLI11's own range check uses for the other options.
+std::string NotInTimeoutRange()
+{
+  return "not in range " + SixDecimals(RotatorTimeoutMinSeconds) + " to " +
+         SixDecimals(RotatorTimeoutMaxSeconds);
+}
+
+// CLI::Range's comparisons are all false for NaN, so it lets "nan" through;
+// this one keeps its help text and refuses what is not in range.
+CLI::Validator TimeoutRange()
+{
+  CLI::Validator range = CLI::Range(RotatorTimeoutMinSeconds, RotatorTimeoutMaxSeconds);
+  range.operation([](std::string& text) {
+    double seconds = 0.0;
+    if (CLI::detail::lexical_cast(text, seconds) && RotatorTimeoutInRange(seconds))
+      return std::string();
+    return "Value " + text + " " + NotInTimeoutRange();
+  });
+  return range;
+}
 } // namespace
+
+bool RotatorTimeoutInRange(double seconds)
+{
+  return seconds >= RotatorTimeoutMinSeconds && seconds <= RotatorTimeoutMaxSeconds;
+}
 
 void AddRotatorOptions(CLI::App& app, CRotatorOptions& options)
 {
@@ -37,7 +71,7 @@ void AddRotatorOptions(CLI::App& app, CRotatorOptions& options)
                "With --rotator: prints the rotator's azimuth in degrees instead");
   app.add_option("--rotator-timeout", options.TimeoutSeconds,
                  "Time limit of each call to rotctld, seconds")
-      ->check(CLI::Range(RotatorTimeoutMinSeconds, RotatorTimeoutMaxSeconds))
+      ->check(TimeoutRange())
       ->default_str("2");
 }
 
@@ -72,6 +106,11 @@ int RunRotatorCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   if (!ParseRotatorAddress(options.Address, host, port, error))
   {
     err << ProgramName << ": --rotator: " << error << '\n';
+    return ExitUsage;
+  }
+  if (!RotatorTimeoutInRange(options.TimeoutSeconds))
+  {
+    err << ProgramName << ": --rotator-timeout: time limit " << NotInTimeoutRange() << '\n';
     return ExitUsage;
   }
   const auto limit = std::chrono::milliseconds(

@@ -26,6 +26,10 @@ struct CRotatorOptions
 inline constexpr double RotatorTimeoutMinSeconds = 0.1;
 inline constexpr double RotatorTimeoutMaxSeconds = 60.0;
 
+// False for NaN and the infinities too: only a limit in range is ever made
+// into milliseconds.
+bool RotatorTimeoutInRange(double seconds);
+
 void AddRotatorOptions(CLI::App& app, CRotatorOptions& options);
 
 // After the other options are read: empty when they go together, else why not.

@@ -36,6 +36,13 @@ TEST(CliOptions, UsageErrorsSayWhy)
       {{"--fields", "input,colour"}, "colour"},
       {{"--fields", "range_km"}, "range_km"}, // needs --home
       {{"--unknown"}, "--unknown"},
+      // Outside the range or not a number at all: none may reach the time limit.
+      {{"--rotator-timeout", "nan"}, "--rotator-timeout"},
+      {{"--rotator-timeout", "-NaN"}, "--rotator-timeout"},
+      {{"--rotator-timeout", "inf"}, "--rotator-timeout"},
+      {{"--rotator-timeout", "-1"}, "--rotator-timeout"},
+      {{"--rotator-timeout", "1e300"}, "--rotator-timeout"},
+      {{"--rotator", "h:4533", "--rotator-position", "--rotator-timeout", "nan"}, "--rotator-timeout"},
   };
   for (const auto& c : cases)
   {

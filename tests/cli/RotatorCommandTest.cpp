@@ -2,6 +2,8 @@
 // rotctld (dummy rotator) and against fake daemons.
 #include "CliRun.h"
 #include "RotatorServers.h"
+#include "cli/CommandLine.h"
+#include "cli/RotatorCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -115,6 +119,14 @@ TEST(CliRotator, UsageErrorsExitTwo)
       {"--rotator :4533 --rotator-position", "--rotator: no host in the rotator address \":4533\""},
       {"--rotator h:4533 --home nowhere '52.5 N 1 E'", nullptr}, // Home must read
       {"--rotator h:4533 --rotator-position --rotator-timeout 0", nullptr},
+      {"--rotator h:4533 --rotator-position --rotator-timeout nan",
+       "--rotator-timeout: Value nan not in range 0.100000 to 60.000000"},
+      {"--rotator h:4533 --rotator-position --rotator-timeout inf",
+       "--rotator-timeout: Value inf not in range 0.100000 to 60.000000"},
+      {"--rotator h:4533 --rotator-position --rotator-timeout -0.5",
+       "--rotator-timeout: Value -0.5 not in range 0.100000 to 60.000000"},
+      {"--rotator h:4533 --rotator-position --rotator-timeout 1e19",
+       "--rotator-timeout: Value 1e19 not in range 0.100000 to 60.000000"},
   };
   for (const auto& c : cases)
   {
@@ -127,6 +139,28 @@ TEST(CliRotator, UsageErrorsExitTwo)
                              "\nRun with --help for more information.\n")
           << c.Arguments;
     }
+  }
+}
+
+// A command line made without the parser's checks still never turns a time
+// limit out of range (or NaN) into milliseconds, nor calls the daemon.
+TEST(CliRotator, RunRefusesATimeLimitOutOfRange)
+{
+  for (const double seconds : {std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), -1.0, 0.0, 1e300})
+  {
+    SCOPED_TRACE(seconds);
+    CFakeRotator fake(EFakeRotator::Refuses);
+    CCommandLine commandLine;
+    commandLine.Rotator.Address = "127.0.0.1:" + std::to_string(fake.Port());
+    commandLine.Rotator.Position = true;
+    commandLine.Rotator.TimeoutSeconds = seconds;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunRotatorCommand(commandLine, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str().rfind("vorlane-cli: --rotator-timeout: ", 0), 0u) << err.str();
+    EXPECT_EQ(fake.Received(), "");
   }
 }
 
