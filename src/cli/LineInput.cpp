@@ -38,9 +38,28 @@ bool CLineInput::Fill()
   }
 }
 
+// Editors on some systems start a UTF-8 file with one; it is no part of the
+// first line, which would otherwise not read.
+void CLineInput::SkipByteOrderMark()
+{
+  constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+  auto unread = [this] { return std::string_view(Buffer.data() + Begin, End - Begin); };
+  // Waits only while what came so far could still be the mark.
+  while (unread().size() < ByteOrderMark.size() && ByteOrderMark.starts_with(unread()) && Fill())
+  {
+  }
+  if (unread().starts_with(ByteOrderMark))
+    Begin += ByteOrderMark.size();
+}
+
 bool CLineInput::Next(std::string_view& line, bool& cut)
 {
   cut = false;
+  if (AtStart)
+  {
+    AtStart = false;
+    SkipByteOrderMark();
+  }
   if (SkipRest)
   {
     // The rest of a line that was too long, up to and including its end.

@@ -2,8 +2,10 @@
 // fixed buffer (constant memory whatever the input size). Before it waits for
 // more input it calls the given hook, so output can be flushed and a reader
 // at a terminal or a pipe sees each answer as soon as its line is in.
-// A line longer than LineMaxBytes is cut there and flagged; read errors end
-// the input as end of file does (Failed tells them apart).
+// A UTF-8 byte-order mark at the very start of the input is skipped; one
+// anywhere else stays in its line. A line longer than LineMaxBytes is cut
+// there and flagged; read errors end the input as end of file does (Failed
+// tells them apart).
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,7 @@ public:
 private:
   // Moves the unread rest to the front and reads more; false when nothing came.
   bool Fill();
+  void SkipByteOrderMark();
 
   int Fd;
   std::function<void()> BeforeWait;
@@ -35,6 +38,7 @@ private:
   std::size_t Begin = 0;
   std::size_t End = 0;
   bool Eof = false;
+  bool AtStart = true;   // no line given yet
   bool SkipRest = false; // the line given last was cut; its rest is still to come
   bool ReadFailed = false;
 };

@@ -91,6 +91,52 @@ TEST(CliCommandLine, SitesInFileOrderWithNames)
   EXPECT_EQ(lines[1], "Snowdon (Yr Wyddfa) summit\ttrue");
 }
 
+// A byte-order mark that an editor put before the first line changes nothing,
+// whether the lines come on standard input or in a site list.
+TEST(CliCommandLine, ByteOrderMarkBeforeTheFirstLineChangesNothing)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct
+  {
+    const char* Arguments;
+    const char* Input;
+  } lines[] = {
+      {"--fields input,valid,maidenhead", "IO91WM\n51.5 N 1.25 W\n"},
+      {"--fields input,valid,maidenhead", "51.5 N 1.25 W\r\nIO91WM"},
+      {"--fields input,valid,maidenhead", "\n  IO91WM\n"},
+      {"--json --home IO91WM", "52.5 N 1 E\n"},
+  };
+  for (const auto& c : lines)
+  {
+    SCOPED_TRACE(c.Input);
+    const CRun plain = RunCli(c.Arguments, c.Input);
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    const CRun marked = RunCli(c.Arguments, mark + c.Input);
+    EXPECT_EQ(marked.Status, plain.Status);
+    EXPECT_EQ(marked.Out, plain.Out);
+    EXPECT_EQ(marked.Err, plain.Err);
+  }
+
+  // Only the start of the input: the mark on a later line stays and spoils it.
+  const CRun second = RunCli("--fields valid", "IO91WM\n" + mark + "IO91WM\n");
+  EXPECT_EQ(second.Status, 1);
+  EXPECT_EQ(second.Out, "true\nfalse\n");
+
+  const CScratchFolder folder("vorlane-cli-sites");
+  for (const std::string sites : {"[First]\ndec=51.5 N 1.0 W\n[Second]\nloc=IO91WM\n",
+                                  "[Mast]\r\nngr=TQ3080\r\n", "; remark\n[Only]\ndeg=52 N 2 E\n"})
+  {
+    SCOPED_TRACE(sites);
+    const std::string arguments = " --fields name,valid,maidenhead";
+    const CRun plain = RunCli("--sites " + folder.Write("plain.dat", sites) + arguments);
+    EXPECT_EQ(plain.Status, 0) << plain.Err;
+    const CRun marked = RunCli("--sites " + folder.Write("marked.dat", mark + sites) + arguments);
+    EXPECT_EQ(marked.Status, plain.Status);
+    EXPECT_EQ(marked.Out, plain.Out);
+    EXPECT_EQ(marked.Err, plain.Err);
+  }
+}
+
 // Each answer comes out as soon as its line is in, not when the input ends.
 TEST(CliCommandLine, AnswersStreamLineByLine)
 {

@@ -11,15 +11,14 @@ namespace
 {
 // Feeds the text through a pipe in small pieces, as a slow producer would.
 std::vector<std::string> ReadLines(const std::string& text, std::vector<bool>* cuts = nullptr,
-                                   int* waits = nullptr)
+                                   int* waits = nullptr, size_t piece = 4093)
 {
   int fds[2];
   EXPECT_EQ(pipe(fds), 0);
-  std::thread writer([&text, fd = fds[1]] {
-    constexpr size_t Piece = 4093;
-    for (size_t at = 0; at < text.size(); at += Piece)
+  std::thread writer([&text, piece, fd = fds[1]] {
+    for (size_t at = 0; at < text.size(); at += piece)
     {
-      const size_t n = std::min(Piece, text.size() - at);
+      const size_t n = std::min(piece, text.size() - at);
       if (write(fd, text.data() + at, n) != static_cast<ssize_t>(n))
         break;
     }
@@ -77,5 +76,33 @@ TEST(CliLineInput, OverlongLineIsCutAndTheNextLineSurvives)
   EXPECT_TRUE(cuts[1]);
   EXPECT_EQ(lines[2], "after");
   EXPECT_FALSE(cuts[2]);
+}
+
+const std::string ByteOrderMark = "\xEF\xBB\xBF";
+
+TEST(CliLineInput, ByteOrderMarkAtTheStartIsSkipped)
+{
+  const std::vector<std::string> texts = {
+      "IO91WM\n51.5 N 1.25 W\n", "a\r\nb\n\nc", "only", "\n", "\r\n", "\nsecond\n", "",
+      "\xEF\xBB", "\xEF\xBB\n", "\xC2\xB0 N\n"};
+  for (const std::string& text : texts)
+  {
+    SCOPED_TRACE(text);
+    const std::vector<std::string> plain = ReadLines(text);
+    EXPECT_EQ(ReadLines(ByteOrderMark + text), plain);
+    // The mark split over several reads is still the mark.
+    EXPECT_EQ(ReadLines(ByteOrderMark + text, nullptr, nullptr, 1), plain);
+  }
+}
+
+TEST(CliLineInput, ByteOrderMarkCountsOnlyAtTheStart)
+{
+  EXPECT_EQ(ReadLines("a\n" + ByteOrderMark + "b\n"),
+            (std::vector<std::string>{"a", ByteOrderMark + "b"}));
+  EXPECT_EQ(ReadLines("a " + ByteOrderMark + "b\n"),
+            (std::vector<std::string>{"a " + ByteOrderMark + "b"}));
+  // Only one mark goes: a second one belongs to the line.
+  EXPECT_EQ(ReadLines(ByteOrderMark + ByteOrderMark + "c\n"),
+            (std::vector<std::string>{ByteOrderMark + "c"}));
 }
 } // namespace

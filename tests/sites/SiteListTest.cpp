@@ -204,6 +204,33 @@ TEST_F(SiteListFile, ByteOrderMarkCountsOnlyAtTheStart)
   EXPECT_EQ(list.GetPoint(0).GetName(), "First");
 }
 
+TEST_F(SiteListFile, ByteOrderMarkReadsAsTheSameList)
+{
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string sites :
+       {"[First]\ndec=51.5 N 1.0 W\n[Second]\nloc=IO91WM\n", "[Mast]\r\nngr=TQ3080\r\n",
+        "\n[After a blank]\ndeg=52 N 2 E\n", "; remark\n[Only]\ndec=52 N 2 E\n",
+        "[No key]\n[Keyed]\ndec=50 N 3 W", "[Unclosed\ndec=51 N 0 E\n", ""})
+  {
+    SCOPED_TRACE(sites);
+    const CSiteList plain(Write(sites, "plain.dat"));
+    const CSiteList marked(Write(mark + sites, "marked.dat"));
+    ASSERT_EQ(marked.GetCount(), plain.GetCount());
+    for (int i = 0; i < plain.GetCount(); ++i)
+    {
+      const CPoint want = plain.GetPoint(i);
+      const CPoint got = marked.GetPoint(i);
+      EXPECT_EQ(got.GetName(), want.GetName());
+      EXPECT_EQ(got.GetLocation().IsValid(), want.GetLocation().IsValid()) << want.GetName();
+      if (want.GetLocation().IsValid())
+      {
+        EXPECT_EQ(got.GetLatitude(), want.GetLatitude()) << want.GetName();
+        EXPECT_EQ(got.GetLongitude(), want.GetLongitude()) << want.GetName();
+      }
+    }
+  }
+}
+
 TEST(SampleSites, EverySiteOfTheShippedFileHasAPosition)
 {
   const CSiteList list(VORLANE_SAMPLE_SITES);
