@@ -52,7 +52,7 @@ QLineEdit* TDetailsForm::Field(EDetail detail) const { return Fields[static_cast
 
 void TDetailsForm::RequestDone(const CRecord& record, const CLocator* home)
 {
-  Location = record.Valid ? CLocator(record.Latitude, record.Longitude) : CLocator();
+  Location = record.Location();
   HasHome = home != nullptr;
   if (home)
     Home = *home;

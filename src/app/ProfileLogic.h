@@ -46,8 +46,7 @@ public:
 
   void RequestDone(const CRecord& record, const CLocator* home) override
   {
-    Follow(record.Valid ? CLocator(record.Latitude, record.Longitude) : CLocator(),
-           home != nullptr ? std::optional<CLocator>(*home) : std::nullopt);
+    Follow(record.Location(), home != nullptr ? std::optional<CLocator>(*home) : std::nullopt);
   }
   // A request ended at location (invalid when it gave none), with Home when
   // set; computed at once when the window is on screen.

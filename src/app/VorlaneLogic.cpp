@@ -128,7 +128,7 @@ bool CVorlaneLogic::PathFromHome(CHomePath& path, std::string& why)
     return false;
   }
   HomePathConversion.SetHome(Objects.HomeLocator);
-  CLocator location(Record.Latitude, Record.Longitude);
+  CLocator location = Record.Location();
   if (!HomePathConversion.Describe(location, HomePathRecord) || !HomePathRecord.Path)
   {
     why = NoLocationReason;

@@ -156,6 +156,8 @@ struct CRecord
 
   // No location: every text field reads "Invalid", as the window's fields do.
   void SetInvalid();
+  // The location converted, rebuilt from its numbers; invalid when there was none.
+  CLocator Location() const { return Valid ? CLocator(Latitude, Longitude) : CLocator(); }
   // The datum field: Ostn15 when every result that depends on the grid came
   // through OSTN15, Helmert when one fell back or the choice is Helmert.
   EDatum Datum() const;

@@ -35,11 +35,12 @@ std::string HeightText(const CTerrainHeight& height, bool metric)
 
 std::string HeightText(int height, bool metric)
 {
-  if (height == NoHeight)
-    return NoDataText;
-  if (height == SeaHeight)
-    return SeaText;
-  return LandHeightText(height, metric);
+  CTerrainHeight kind;
+  kind.Kind = height == NoHeight    ? EHeightKind::None
+              : height == SeaHeight ? EHeightKind::Sea
+                                    : EHeightKind::Land;
+  kind.Metres = height;
+  return HeightText(kind, metric);
 }
 
 std::string RangeText(double rangeKm, bool imperial)
