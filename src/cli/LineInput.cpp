@@ -88,16 +88,19 @@ bool CLineInput::Next(std::string_view& line, bool& cut)
       const std::size_t at = static_cast<std::size_t>(lf - Buffer.data());
       line = std::string_view(Buffer.data() + Begin, at - Begin);
       Begin = at + 1;
+      if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
       if (line.size() > LineMaxBytes)
       {
         line = line.substr(0, LineMaxBytes);
         cut = true;
       }
-      else if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
       return true;
     }
-    if (End - Begin > LineMaxBytes)
+    // One byte over the limit may be the CR of a CR LF whose LF is still to
+    // come: the line is then not too long.
+    const std::size_t unread = End - Begin;
+    if (unread > LineMaxBytes + 1 || (unread == LineMaxBytes + 1 && Buffer[End - 1] != '\r'))
     {
       // Give the start now; the rest is skipped on the next call. The view
       // stays valid because nothing is read before then.
@@ -107,7 +110,7 @@ bool CLineInput::Next(std::string_view& line, bool& cut)
       SkipRest = true;
       return true;
     }
-    const std::size_t searched = End - Begin;
+    const std::size_t searched = unread;
     if (!Fill())
     {
       // The last line may lack its line end.

@@ -78,6 +78,48 @@ TEST(CliLineInput, OverlongLineIsCutAndTheNextLineSurvives)
   EXPECT_FALSE(cuts[2]);
 }
 
+// The limit counts the line's content: a CR before the LF is line end, also
+// when the LF comes in a later read or never comes.
+TEST(CliLineInput, LimitCountsTheContentNotTheCarriageReturn)
+{
+  const std::string full(LineMaxBytes, 'F');
+  const std::string over(LineMaxBytes + 1, 'O');
+  const struct
+  {
+    const char* Name;
+    std::string Text;
+    std::string Line;
+    bool Cut;
+  } cases[] = {
+      {"LF", full + "\nnext\n", full, false},
+      {"CR LF", full + "\r\nnext\n", full, false},
+      {"CR at the end", full + "\r", full, false},
+      {"one byte over, LF", over + "\nnext\n", over.substr(0, LineMaxBytes), true},
+      {"one byte over, CR LF", over + "\r\nnext\n", over.substr(0, LineMaxBytes), true},
+      {"CR inside", full.substr(1) + "\rx\nnext\n", (full.substr(1) + "\rx").substr(0, LineMaxBytes), true},
+  };
+  for (const auto& c : cases)
+  {
+    // Whole, and split just after the CR so the LF is not yet read.
+    for (const size_t piece : {size_t{4093}, LineMaxBytes + 1})
+    {
+      SCOPED_TRACE(std::string(c.Name) + ", pieces of " + std::to_string(piece));
+      std::vector<bool> cuts;
+      const std::vector<std::string> lines = ReadLines(c.Text, &cuts, nullptr, piece);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines[0], c.Line);
+      EXPECT_EQ(cuts[0], c.Cut);
+      if (c.Text.ends_with("next\n"))
+      {
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "next");
+      }
+      else
+        EXPECT_EQ(lines.size(), 1u);
+    }
+  }
+}
+
 const std::string ByteOrderMark = "\xEF\xBB\xBF";
 
 TEST(CliLineInput, ByteOrderMarkAtTheStartIsSkipped)
