@@ -28,6 +28,16 @@ int Failed(std::ostream& err, const std::string& message)
   return ExitFailed;
 }
 
+// The one line of output; a full disk or a closed pipe is a failure as it is
+// for conversions.
+int WriteAzimuth(std::ostream& out, std::ostream& err, double azimuth)
+{
+  out << FixedText(azimuth, AzimuthPrecision, AzimuthDecimals) << '\n' << std::flush;
+  if (!out)
+    return Failed(err, "error writing standard output");
+  return ExitDone;
+}
+
 std::string SixDecimals(double value)
 {
   char text[32];
@@ -123,8 +133,7 @@ int RunRotatorCommand(const CCommandLine& commandLine, std::ostream& out, std::o
     double elevation = 0.0;
     if (!client.GetPosition(azimuth, elevation))
       return Failed(err, client.Error());
-    out << FixedText(azimuth, AzimuthPrecision, AzimuthDecimals) << '\n' << std::flush;
-    return ExitDone;
+    return WriteAzimuth(out, err, azimuth);
   }
 
   // The bearing exactly as the conversion output and the window give it.
@@ -141,6 +150,5 @@ int RunRotatorCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   const double bearing = RotatorBearing(record.Path->BearingDeg);
   if (!client.SetPosition(bearing))
     return Failed(err, client.Error());
-  out << FixedText(bearing, AzimuthPrecision, AzimuthDecimals) << '\n' << std::flush;
-  return ExitDone;
+  return WriteAzimuth(out, err, bearing);
 }

@@ -97,6 +97,12 @@ bool ReadInteger(std::string_view text, int& value)
   return error == std::errc() && stop == end;
 }
 
+// "-360 to 720 degrees": the whole-degree limits of a range.
+std::string RangeText(double low, double high)
+{
+  return FixedText(low, AnglePrecision, 0) + " to " + FixedText(high, AnglePrecision, 0) + " degrees";
+}
+
 std::string CommandText(const std::string& command)
 {
   return "\"" + command.substr(0, command.size() - 1) + "\""; // without the newline
@@ -515,6 +521,15 @@ bool CRotatorClient::GetPosition(double& azimuth, double& elevation)
   if (!Pending.empty())
     return Fail(ERotatorFault::Garbled, "rotctld at " + AddressText + " sent " + Quoted(Pending) +
                                             " after its answer to \"p\"");
+  if (az < RotatorReportedAzimuthMinDeg || az > RotatorReportedAzimuthMaxDeg)
+    return Fail(ERotatorFault::Garbled,
+                "rotctld at " + AddressText + " answered \"p\" with azimuth " + Quoted(first) +
+                    ", outside " + RangeText(RotatorReportedAzimuthMinDeg, RotatorReportedAzimuthMaxDeg));
+  if (el < RotatorReportedElevationMinDeg || el > RotatorReportedElevationMaxDeg)
+    return Fail(ERotatorFault::Garbled,
+                "rotctld at " + AddressText + " answered \"p\" with elevation " + Quoted(second) +
+                    ", outside " +
+                    RangeText(RotatorReportedElevationMinDeg, RotatorReportedElevationMaxDeg));
   azimuth = az;
   elevation = el;
   return true;

@@ -23,6 +23,14 @@ inline constexpr std::size_t RotatorLineMaxBytes = 80;
 // Largest azimuth or elevation magnitude sent, degrees; rotators reach about
 // -180..540 in azimuth and 0..180 in elevation.
 inline constexpr double RotatorAngleMaxMagnitude = 1000.0;
+// Positions read from the daemon, degrees: Hamlib sets a rotator's limits
+// within -360..360 in azimuth and -90..180 in elevation; an azimuth up to a
+// turn past the compass circle either way is still a rotator's, anything
+// beyond is a faulty answer (Garbled).
+inline constexpr double RotatorReportedAzimuthMinDeg = -360.0;
+inline constexpr double RotatorReportedAzimuthMaxDeg = 720.0;
+inline constexpr double RotatorReportedElevationMinDeg = -90.0;
+inline constexpr double RotatorReportedElevationMaxDeg = 180.0;
 
 enum class ERotatorFault
 {
@@ -58,7 +66,8 @@ public:
   // Turns to azimuth, elevation (degrees; sent with one decimal); true on
   // "RPRT 0". The rotator moves on after the answer: poll GetPosition.
   bool SetPosition(double azimuth, double elevation = 0.0);
-  // The position the rotator reports now, degrees.
+  // The position the rotator reports now, degrees, within the reported
+  // ranges above.
   bool GetPosition(double& azimuth, double& elevation);
   // Stops any movement; true on "RPRT 0".
   bool Stop();

@@ -102,6 +102,38 @@ TEST(CliRotator, DaemonErrorsExitOne)
   }
 }
 
+// The azimuth printed is one a rotator can have, with one decimal.
+TEST(CliRotator, PositionOutOfAnyRotatorsRangeExitsOne)
+{
+  {
+    CFakeRotator fake(EFakeRotator::Accepts, "1.000000e+300\n0.000000\n");
+    const CRun run = RunCli(At(fake.Port()) + "--rotator-position");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "vorlane-cli: rotctld at 127.0.0.1:" + std::to_string(fake.Port()) +
+                           " answered \"p\" with azimuth \"1.000000e+300\", outside -360 to 720 degrees\n");
+  }
+  {
+    CFakeRotator fake(EFakeRotator::Accepts, "-179.96\n0.00\n");
+    const CRun run = RunCli(At(fake.Port()) + "--rotator-position");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "-180.0\n");
+  }
+}
+
+// Output that cannot be written is a failure, said on standard error.
+TEST(CliRotator, FullDiskExitsOne)
+{
+  for (const std::string& command : {std::string("--rotator-position"), HomeAndBeta})
+  {
+    SCOPED_TRACE(command);
+    CFakeRotator fake(EFakeRotator::Accepts);
+    const CRun run = RunCli(At(fake.Port()) + command + " > /dev/full");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "vorlane-cli: error writing standard output\n");
+  }
+}
+
 TEST(CliRotator, UsageErrorsExitTwo)
 {
   const struct

@@ -336,3 +336,45 @@ TEST(RotatorFaults, AnglesThatAreNeverSent)
   }
   EXPECT_EQ(fake.Received(), "");
 }
+
+// A position is read only where a rotator can be: an azimuth a turn either
+// side of the compass circle, an elevation Hamlib can be set up to reach.
+TEST(RotatorFaults, PositionsNoRotatorReachesAreRefused)
+{
+  const struct
+  {
+    const char* Answer;
+    const char* Message; // nullptr: read; else after "rotctld at 127.0.0.1:PORT "
+    double Azimuth = 0.0; // when read
+  } cases[] = {
+      {"-360.000000\n-90.000000\n", nullptr, -360.0},
+      {"720.000000\n180.000000\n", nullptr, 720.0},
+      {"450.00\n0.00\n", nullptr, 450.0},
+      {"1.000000e+300\n0.000000\n",
+       "answered \"p\" with azimuth \"1.000000e+300\", outside -360 to 720 degrees"},
+      {"720.05\n0.00\n", "answered \"p\" with azimuth \"720.05\", outside -360 to 720 degrees"},
+      {"-360.01\n0.00\n", "answered \"p\" with azimuth \"-360.01\", outside -360 to 720 degrees"},
+      {"12.5\n180.5\n", "answered \"p\" with elevation \"180.5\", outside -90 to 180 degrees"},
+      {"12.5\n-1e9\n", "answered \"p\" with elevation \"-1e9\", outside -90 to 180 degrees"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Answer);
+    CFakeRotator fake(EFakeRotator::Accepts, c.Answer);
+    CRotatorClient client("127.0.0.1", fake.Port(), ShortLimit);
+    double azimuth = -1.0;
+    double elevation = -1.0;
+    const bool ok = client.GetPosition(azimuth, elevation);
+    if (c.Message == nullptr)
+    {
+      EXPECT_TRUE(ok) << client.Error();
+      EXPECT_EQ(azimuth, c.Azimuth);
+      continue;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(client.Fault(), ERotatorFault::Garbled);
+    EXPECT_EQ(client.Error(), "rotctld at " + client.Address() + " " + c.Message);
+    EXPECT_EQ(azimuth, -1.0) << "a refused position is not given";
+    EXPECT_EQ(elevation, -1.0);
+  }
+}

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #ifndef VORLANE_ROTCTLD
 #define VORLANE_ROTCTLD ""
@@ -159,7 +160,8 @@ void CRotctld::StopDaemon()
   Pid = -1;
 }
 
-CFakeRotator::CFakeRotator(EFakeRotator mode) : Mode(mode)
+CFakeRotator::CFakeRotator(EFakeRotator mode, std::string position)
+  : Mode(mode), Position(std::move(position))
 {
   Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const sockaddr_in address = Loopback(0);
@@ -244,7 +246,7 @@ void CFakeRotator::Serve()
           break;
         case EFakeRotator::BadNumber: SendAll(client, "north\n0.00\n"); break;
         case EFakeRotator::Refuses: SendAll(client, "RPRT -9\n"); break;
-        case EFakeRotator::Accepts: SendAll(client, line == "p" ? "0.00\n0.00\n" : "RPRT 0\n"); break;
+        case EFakeRotator::Accepts: SendAll(client, line == "p" ? Position : "RPRT 0\n"); break;
         }
       }
     }

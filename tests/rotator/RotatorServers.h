@@ -50,13 +50,14 @@ enum class EFakeRotator
   Endless,       // sends a long line without end
   BadNumber,     // answers "p" with "north\n0.00\n"
   Refuses,       // answers every command with "RPRT -9"
-  Accepts,       // "RPRT 0" to every command, position 0.00 0.00 to "p"
+  Accepts,       // "RPRT 0" to every command, the position given to "p"
 };
 
 class CFakeRotator
 {
 public:
-  explicit CFakeRotator(EFakeRotator mode);
+  // position: the lines Accepts answers "p" with.
+  explicit CFakeRotator(EFakeRotator mode, std::string position = "0.00\n0.00\n");
   ~CFakeRotator();
   CFakeRotator(const CFakeRotator&) = delete;
   CFakeRotator& operator=(const CFakeRotator&) = delete;
@@ -69,6 +70,7 @@ private:
   void Serve();
 
   EFakeRotator Mode;
+  std::string Position;
   int Listener = -1;
   int StopPipe[2] = {-1, -1};
   int ListenPort = 0;
