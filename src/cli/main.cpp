@@ -64,6 +64,11 @@ int main(int argc, char** argv)
   {
   case ECommandLineResult::Printed:
     std::cout << commandLine.Printed << std::flush;
+    if (!std::cout)
+    {
+      std::cerr << ProgramName << ": error writing standard output\n";
+      return ExitSomeInvalid;
+    }
     return ExitAllValid;
   case ECommandLineResult::UsageError:
     return UsageError(commandLine.Message);

@@ -116,7 +116,10 @@ bool CLocationReader::ReadAs(ELocatorFormat notation, std::string_view text, CLo
     location.SetPosition(latitude, longitude);
     return location.IsValid();
   }
-  Scratch.assign(text);
+  // A grid reference may hold the blanks auto reads, so that its advice
+  // "read it with --from ngr" works when followed.
+  if (notation != LocatorFormatGridReference || !CompactGridReference(text, Scratch))
+    Scratch.assign(text);
   ReadNotation(Scratch, notation, location);
   if (location.IsValid())
     return true;

@@ -544,6 +544,18 @@ std::string_view PastedFormName(EPastedForm form)
   return "none";
 }
 
+bool CompactGridReference(std::string_view text, std::string& compact)
+{
+  text = TrimAsciiBlanks(text);
+  if (text.size() < 2 || !IsAsciiLetter(text[0]) || !IsAsciiLetter(text[1]))
+    return false;
+  const CLettersShape shape = LettersAndDigitsShape(text);
+  if (!shape.Grid)
+    return false;
+  WithoutBlanks(text, shape.Blanks, compact);
+  return true;
+}
+
 EPastedForm CPastedLocationReader::Read(std::string_view text, CLocator& location,
                                         std::string& error)
 {

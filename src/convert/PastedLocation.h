@@ -34,6 +34,13 @@ enum class EPastedForm
 // A short English name of the form, for messages: "decimal degrees", ...
 std::string_view PastedFormName(EPastedForm form);
 
+// A grid reference in the shape Read takes one: two letters, any case, then
+// digits, with blanks only after the letters and between an easting and a
+// northing of equal length ("tq 388 773"). compact gets the text without its
+// blanks, for CLocator's reader; false (compact untouched) for other shapes.
+// So that --from ngr reads what auto reads.
+bool CompactGridReference(std::string_view text, std::string& compact);
+
 // Keeps a scratch text between calls, so reading costs no allocation per line
 // (an error text is built only for a text that fails).
 class CPastedLocationReader

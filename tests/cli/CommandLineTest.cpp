@@ -67,6 +67,29 @@ TEST(CliCommandLine, HelpAndVersion)
   EXPECT_EQ(version.Out.rfind("vorlane-cli ", 0), 0u) << version.Out;
 }
 
+// The advice on standard output works when typed back as given.
+TEST(CliCommandLine, AdvisedFromWorksWhenFollowed)
+{
+  const CRun refused = RunCli("--fields input,valid,error 'SG 161 919'");
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Out.find("read it with --from ngr"), std::string::npos) << refused.Out;
+  const CRun followed = RunCli("--from ngr --fields input,valid,ngr 'SG 161 919'");
+  EXPECT_EQ(followed.Status, 0) << followed.Out;
+  EXPECT_EQ(followed.Out, "SG 161 919\ttrue\tSG161919\n");
+}
+
+// Text that cannot be written is a failure, as for conversions.
+TEST(CliCommandLine, FullDiskExitsOne)
+{
+  for (const char* arguments : {"--help", "--version", "IO91WM"})
+  {
+    SCOPED_TRACE(arguments);
+    const CRun run = RunCli(std::string(arguments) + " > /dev/full");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "vorlane-cli: error writing standard output\n");
+  }
+}
+
 TEST(CliCommandLine, JsonWithHomeTerrainAndImperial)
 {
   const CRun run = RunCli("--json --imperial --terrain . --home '49.5 N 123.5 W' "

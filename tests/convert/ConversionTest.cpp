@@ -1,4 +1,5 @@
 #include "convert/Conversion.h"
+#include "convert/Notation.h"
 #include "locator/FixedText.h"
 #include "sites/Point.h"
 #include "sites/SiteList.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,59 @@ TEST(Conversion, AmbiguousTextNeedsFrom)
   EXPECT_EQ(Convert("NN12", options).Decimal, asLocator);
   options.From = LocatorFormatGridReference;
   EXPECT_EQ(Convert("NN12", options).Decimal, asGrid);
+}
+
+// Every "--from X" a refusal advises reads the same text when followed: the
+// advice is never a dead end. Blanks and case are as auto took them.
+TEST(Conversion, AdvisedFromReadsTheText)
+{
+  const char* texts[] = {
+      "SG 161 919", "sg 161 919", "SG161919", "Sg 16191 91919", "SG  16 19",
+      "jo 01",      "NN12",       "nn12",     "HP51",
+  };
+  const std::regex advice("--from ([a-z]+)");
+  for (const char* text : texts)
+  {
+    SCOPED_TRACE(text);
+    const CRecord refused = Convert(text);
+    ASSERT_FALSE(refused.Valid);
+    int advised = 0;
+    for (std::sregex_iterator it(refused.Error.begin(), refused.Error.end(), advice), end;
+         it != end; ++it, ++advised)
+    {
+      const std::string name = (*it)[1];
+      SCOPED_TRACE("--from " + name);
+      CConversionOptions options;
+      ASSERT_TRUE(NotationFromName(name, options.From));
+      ASSERT_TRUE(options.From.has_value());
+      const CRecord followed = Convert(text, options);
+      EXPECT_TRUE(followed.Valid) << followed.Error;
+    }
+    EXPECT_GT(advised, 0) << refused.Error;
+  }
+}
+
+// --from ngr takes the blanks auto takes, and no others.
+TEST(Conversion, FromNgrTakesTheBlanksAutoTakes)
+{
+  CConversionOptions ngr;
+  ngr.From = LocatorFormatGridReference;
+  const std::string expected = Convert("TQ388773", ngr).Decimal;
+  for (const char* text : {"TQ 388 773", "tq 388773", "TQ\t388 773", "TQ388 773"})
+  {
+    SCOPED_TRACE(text);
+    const CRecord record = Convert(text, ngr);
+    EXPECT_TRUE(record.Valid) << record.Error;
+    EXPECT_EQ(record.Decimal, expected);
+    EXPECT_EQ(Convert(text).Decimal, expected) << "auto reads it the same";
+  }
+  for (const char* text : {"T Q388773", "TQ 3887 73", "TQ 38 87 73", "TQ388 77 3"})
+  {
+    SCOPED_TRACE(text);
+    const CRecord record = Convert(text, ngr);
+    EXPECT_FALSE(record.Valid);
+    EXPECT_EQ(record.Error, "not a National Grid reference");
+  }
 }
 
 // --from dec and dms are the window's loose readings, trailing words and all.
