@@ -5,11 +5,17 @@
 #include "locator/LocatorConstants.h"
 
 #include <proj.h>
+#include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,10 +30,79 @@ std::string Degrees(double degrees)
 // PROJ's explicit steps, each naming its file by full path so that no other
 // copy PROJ could find takes its place: the grid's shift (OSGB36 to ETRS89,
 // radians) and the National Grid projection (OSGB36 radians to metres).
-std::string ShiftStepFor(const std::string& gridPath)
+// PROJ reads the file as one of this process's open files: the name it parses
+// is then digits only, whatever quotes, blanks or commas the user's folder
+// holds, and it is the very file checked, never a FIFO swapped in since.
+std::string ShiftStepFor(int gridFd, const std::string& gridPath)
 {
+  const std::string opened = "/proc/self/fd/" + std::to_string(gridFd);
+  if (::access(opened.c_str(), R_OK) == 0)
+    return "+proj=hgridshift +grids=" + opened;
   return "+proj=hgridshift +grids=\"" + gridPath + "\"";
 }
+
+// Why a name gives no file to read, from the errno of stat or open.
+std::string UnreadableReason(const std::string& path, int error)
+{
+  if (error == ELOOP)
+    return "a loop of links";
+  struct stat link;
+  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+    return "a link to a file that does not exist";
+  if (error == ENOENT || error == ENOTDIR)
+    return "not found";
+  return "cannot be read";
+}
+
+std::string NotRegularReason(mode_t mode)
+{
+  return S_ISFIFO(mode)  ? "not a regular file (a FIFO)"
+         : S_ISDIR(mode) ? "not a regular file (a folder)"
+                         : "not a regular file";
+}
+
+// The grid file opened for reading, or -1 with the reason. Never waits: a
+// FIFO is opened non-blocking and refused by the type of what was opened.
+int OpenGridFile(const std::string& path, std::string& reason)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+  {
+    reason = UnreadableReason(path, errno);
+    return -1;
+  }
+  struct stat info;
+  const bool known = ::fstat(fd, &info) == 0;
+  if (known && S_ISREG(info.st_mode))
+    return fd;
+  reason = known ? NotRegularReason(info.st_mode) : "cannot be read";
+  ::close(fd);
+  return -1;
+}
+
+// libtiff, which PROJ reads the grid with, writes every read error of a
+// damaged file to standard error (hundreds for a truncated one); the one
+// reason that matters goes into the error text instead. Its handlers are
+// process-wide: silenced only while a grid is read, then put back.
+class CQuietTiff
+{
+public:
+  CQuietTiff()
+    : Error(TIFFSetErrorHandler(nullptr)), Warning(TIFFSetWarningHandler(nullptr))
+  {
+  }
+  ~CQuietTiff()
+  {
+    TIFFSetErrorHandler(Error);
+    TIFFSetWarningHandler(Warning);
+  }
+  CQuietTiff(const CQuietTiff&) = delete;
+  CQuietTiff& operator=(const CQuietTiff&) = delete;
+
+private:
+  TIFFErrorHandler Error;
+  TIFFErrorHandler Warning;
+};
 
 std::string ProjectionStep()
 {
@@ -144,12 +219,13 @@ struct COstn15::CState
   }
 
   // Empty when the grid file was read whole; else what went wrong.
-  std::string Load(const std::string& gridPath)
+  std::string Load(int gridFd, const std::string& gridPath)
   {
     Projection = proj_create(Context, ProjectionStep().c_str());
     if (Projection == nullptr)
       return "PROJ refused the projection: " + PROJMessage();
-    PJ* shift = proj_create(Context, ShiftStepFor(gridPath).c_str());
+    const CQuietTiff quiet;
+    PJ* shift = proj_create(Context, ShiftStepFor(gridFd, gridPath).c_str());
     if (shift == nullptr)
       return "not a grid PROJ can read: " + PROJMessage();
     const std::string fault = ReadNodes(shift);
@@ -329,18 +405,23 @@ COstn15::COstn15(const std::vector<std::string>& candidates)
     const std::string shown = error ? candidate : path.string();
     if (!tried.empty())
       tried += "; ";
-    if (error || !fs::is_regular_file(path, error))
+    std::string reason;
+    const int fd = error ? -1 : OpenGridFile(shown, reason);
+    if (fd < 0)
     {
-      tried += shown + " (not found)";
+      tried += shown + " (" + (error ? "not found" : reason) + ")";
       continue;
     }
     auto state = std::make_unique<CState>();
     if (state->Context == nullptr)
     {
+      ::close(fd);
       tried += shown + " (PROJ could not start)";
       continue;
     }
-    std::string fault = state->Load(shown);
+    // Every node is read while loading: the file is not needed after.
+    std::string fault = state->Load(fd, shown);
+    ::close(fd);
     if (fault.empty())
       fault = state->Probe();
     if (!fault.empty())

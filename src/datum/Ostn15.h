@@ -62,6 +62,9 @@ public:
   // Opens the first candidate that holds a usable grid. Every node of the
   // grid is read once through PROJ (about 0.4 s of CPU, 15 MB kept) and must
   // give a plausible shift, so a truncated or corrupt file counts as missing.
+  // Only a regular file is read (a FIFO never blocks the opening); the error
+  // says of each candidate what it is ("a loop of links", "not a regular
+  // file (a folder)", ...). The TIFF reader's messages are kept off stderr.
   // Points are then interpolated from those nodes as PROJ does (to 0.1 mm)
   // and projected with PROJ's National Grid Transverse Mercator.
   explicit COstn15(const std::vector<std::string>& candidates);

@@ -392,6 +392,35 @@ TEST(CliDatum, MissingOrDamagedGridExitsTwoNamingThePaths)
     EXPECT_EQ(run.Err.find(gridHere + " (not found)"), std::string::npos) << run.Err;
   }
 }
+
+// Run in a folder whose name holds a quote and a blank, with the grid there
+// the only one: a good grid is read, a damaged one is one line on stderr.
+TEST(CliDatum, GridInAFolderWithQuotesAndOneLineForADamagedOne)
+{
+  const CScratchFolder folder("vorlane-quoted");
+  const std::string installed = InstalledDataDirectory(folder.Dir()) + "/" + Ostn15GridFileName;
+  if (std::filesystem::exists(installed))
+    GTEST_SKIP() << "a grid is installed at " << installed;
+  const std::string program = folder.Path("vorlane-cli");
+  std::filesystem::copy_file(Cli, program);
+  const std::string work = folder.Path("a \"quoted\" folder");
+  std::filesystem::create_directory(work);
+  const std::string whole = ReadFile(DataDir + "/" + Ostn15GridFileName);
+  ASSERT_GT(whole.size(), 1000000u);
+  const std::string gridHere = work + "/" + Ostn15GridFileName;
+
+  folder.Write("a \"quoted\" folder/" + std::string(Ostn15GridFileName), whole);
+  const CRun good = RunCli("--datum ostn15 --fields datum TQ388773", "", work, program);
+  EXPECT_EQ(good.Status, 0) << good.Err;
+  EXPECT_EQ(good.Out, "ostn15\n");
+  EXPECT_EQ(good.Err, "");
+
+  folder.Write("a \"quoted\" folder/" + std::string(Ostn15GridFileName), whole.substr(0, whole.size() / 2));
+  const CRun damaged = RunCli("--datum ostn15 TQ388773", "", work, program);
+  EXPECT_EQ(damaged.Status, 2);
+  EXPECT_EQ(Lines(damaged.Err).size(), 1u) << damaged.Err.substr(0, 1000);
+  EXPECT_NE(damaged.Err.find(gridHere + " (no shift readable"), std::string::npos) << damaged.Err.substr(0, 1000);
+}
 } // namespace
 
 // The world's grids and the ellipsoid: named fields only, read by shape or by

@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 #include <proj.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -425,3 +431,111 @@ TEST(Ostn15MoveTest, MovedGridStillTransforms)
   EXPECT_EQ(after.Northing, before.Northing);
 }
 } // namespace
+
+namespace
+{
+// What the code run writes on standard error (the descriptor, as libtiff
+// writes there directly).
+template <typename F>
+std::string StandardErrorOf(F run)
+{
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;)
+    text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+} // namespace
+
+// A damaged grid is one clear reason in the error text, not a flood of the
+// TIFF reader's complaints on standard error.
+TEST_F(Ostn15FileTest, DamagedFilesSayNothingOnStandardError)
+{
+  std::string scrambledTile = Grid;
+  for (size_t i = 2000000; i < 2000064; ++i)
+    scrambledTile[i] = static_cast<char>(0xA5);
+  const std::pair<const char*, std::string> cases[] = {
+      {"truncated.tif", Grid.substr(0, Grid.size() / 2)},
+      {"header-only.tif", Grid.substr(0, 100)},
+      {"scrambled-tile.tif", scrambledTile},
+  };
+  for (const auto& [name, bytes] : cases)
+  {
+    SCOPED_TRACE(name);
+    const std::string path = Write(name, bytes);
+    std::string error;
+    const std::string said = StandardErrorOf([&] { error = COstn15({path}).GetError(); });
+    EXPECT_EQ(said, "");
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+}
+
+// A path that names no regular file says what it names; opening one never
+// waits on a FIFO.
+TEST_F(Ostn15FileTest, PathsThatAreNoGridSayWhatTheyAre)
+{
+  const fs::path loop = Folder / "loop.tif";
+  fs::create_symlink(loop.filename(), loop);
+  const fs::path dangling = Folder / "dangling.tif";
+  fs::create_symlink("nowhere.tif", dangling);
+  const fs::path folder = Folder / "folder.tif";
+  fs::create_directory(folder);
+  const fs::path fifo = Folder / "fifo.tif";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path linkToFifo = Folder / "link-to-fifo.tif";
+  fs::create_symlink(fifo.filename(), linkToFifo);
+  const std::pair<fs::path, const char*> cases[] = {
+      {loop, "a loop of links"},
+      {dangling, "a link to a file that does not exist"},
+      {folder, "not a regular file (a folder)"},
+      {fifo, "not a regular file (a FIFO)"},
+      {linkToFifo, "not a regular file (a FIFO)"},
+      {Folder / "missing.tif", "not found"},
+  };
+  for (const auto& [path, reason] : cases)
+  {
+    SCOPED_TRACE(path.string());
+    auto opening = std::async(std::launch::async, [&] { return COstn15({path.string()}).GetError(); });
+    if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+      ADD_FAILURE() << "blocked opening the path";
+      // A writer lets a reader blocked on the FIFO go.
+      close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    const std::string error = opening.get();
+    EXPECT_NE(error.find(path.string() + " (" + reason + ")"), std::string::npos) << error;
+  }
+}
+
+// The grid's path is the user's: blanks, quotes and commas in its folder
+// (here the working folder) change nothing.
+TEST_F(Ostn15FileTest, FolderNamesWithQuotesAndBlanks)
+{
+  for (const char* name : {"with \"quotes\" and blanks", "comma, and @ sign", "plain"})
+  {
+    SCOPED_TRACE(name);
+    const fs::path folder = Folder / name;
+    fs::create_directory(folder);
+    const std::string path = Write(std::string(name) + "/" + Ostn15GridFileName, Grid);
+    const COstn15 byPath({path});
+    EXPECT_TRUE(byPath.IsAvailable()) << byPath.GetError();
+    EXPECT_EQ(byPath.GetPath(), path);
+
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const COstn15 inWorkingFolder({Ostn15GridFileName});
+    fs::current_path(before);
+    EXPECT_TRUE(inWorkingFolder.IsAvailable()) << inWorkingFolder.GetError();
+    EXPECT_EQ(inWorkingFolder.GetPath(), path);
+    EXPECT_EQ(inWorkingFolder.ToGrid(52.0, -1.0).Datum, EDatum::Ostn15);
+  }
+}
