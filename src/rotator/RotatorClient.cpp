@@ -100,7 +100,8 @@ bool ReadInteger(std::string_view text, int& value)
 // "-360 to 720 degrees": the whole-degree limits of a range.
 std::string RangeText(double low, double high)
 {
-  return FixedText(low, AnglePrecision, 0) + " to " + FixedText(high, AnglePrecision, 0) + " degrees";
+  return FixedText(low, AnglePrecision, 0) + " to " + FixedText(high, AnglePrecision, 0) +
+         " degrees";
 }
 
 std::string CommandText(const std::string& command)
@@ -524,7 +525,8 @@ bool CRotatorClient::GetPosition(double& azimuth, double& elevation)
   if (az < RotatorReportedAzimuthMinDeg || az > RotatorReportedAzimuthMaxDeg)
     return Fail(ERotatorFault::Garbled,
                 "rotctld at " + AddressText + " answered \"p\" with azimuth " + Quoted(first) +
-                    ", outside " + RangeText(RotatorReportedAzimuthMinDeg, RotatorReportedAzimuthMaxDeg));
+                    ", outside " +
+                    RangeText(RotatorReportedAzimuthMinDeg, RotatorReportedAzimuthMaxDeg));
   if (el < RotatorReportedElevationMinDeg || el > RotatorReportedElevationMaxDeg)
     return Fail(ERotatorFault::Garbled,
                 "rotctld at " + AddressText + " answered \"p\" with elevation " + Quoted(second) +
