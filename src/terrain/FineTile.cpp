@@ -5,6 +5,8 @@
 #include "datum/Ostn15.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <string_view>
 #include <cctype>
 #include <cmath>
@@ -18,6 +20,9 @@
 #include <gdal.h>
 #include <gdal_frmts.h>
 #include <ogr_srs_api.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -62,14 +67,28 @@ void RegisterDrivers()
   });
 }
 
+const std::string ZipSuffix = ".zip";
+
+bool EndsWithZip(const std::string& name)
+{
+  if (name.size() < ZipSuffix.size())
+    return false;
+  std::string tail = name.substr(name.size() - ZipSuffix.size());
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ZipSuffix;
+}
+
 // While alive, GDAL prints nothing and looks at no file but the one opened:
-// no side-car .aux.xml (which could be a FIFO) is ever touched.
+// no side-car .aux.xml (which could be a FIFO) is ever touched. Every error
+// GDAL reports meanwhile is counted: some of its reads (a zipped file that
+// fails to inflate) report the failure only there and still return success.
 class CQuietGdal
 {
 public:
   CQuietGdal()
   {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLPushErrorHandlerEx(Count, this);
     const char* old = CPLGetThreadLocalConfigOption("GDAL_PAM_ENABLED", nullptr);
     HadPam = old != nullptr;
     if (HadPam)
@@ -85,41 +104,174 @@ public:
   CQuietGdal(const CQuietGdal&) = delete;
   CQuietGdal& operator=(const CQuietGdal&) = delete;
 
+  // An error was reported since this object was made.
+  bool Failed() const { return Failures > 0; }
+
 private:
+  static void CPL_STDCALL Count(CPLErr level, CPLErrorNum, const char*)
+  {
+    if (level >= CE_Failure)
+      if (auto* self = static_cast<CQuietGdal*>(CPLGetErrorHandlerUserData()))
+        ++self->Failures;
+  }
+
   bool HadPam = false;
   std::string OldPam;
+  int Failures = 0;
 };
 
-const std::string ZipSuffix = ".zip";
+const std::string CannotBeRead = "cannot be read";
+// The largest SRTM file read into memory, zipped or not: a 1 arc-second tile
+// is 25 MiB; a file far larger under such a name is no tile.
+constexpr long long MaxSrtmBytes = 64LL << 20;
 
-bool EndsWithZip(const std::string& name)
+bool ReadAll(int fd, unsigned char* data, long long size)
 {
-  if (name.size() < ZipSuffix.size())
-    return false;
-  std::string tail = name.substr(name.size() - ZipSuffix.size());
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ZipSuffix;
+  long long done = 0;
+  while (done < size)
+  {
+    const ssize_t got = ::pread(fd, data + done, static_cast<std::size_t>(size - done), done);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      return false;
+    done += got;
+  }
+  return true;
 }
 
-GDALDatasetH OpenTile(const CFineTileInfo& info)
+// A folder of GDAL's memory files of its own for each tile read into memory.
+std::string MemoryFolder()
 {
-  const bool srtm = IsSrtmTileName(info.File);
-  if (srtm && EndsWithZip(info.File))
+  static std::atomic<unsigned long long> next{0};
+  return "/vsimem/vorlane-tile-" + std::to_string(next++) + "/";
+}
+
+} // namespace
+
+// A tile file opened once, without waiting, and given to GDAL as that very
+// file, never by its name again (which may by then be another file, or a
+// FIFO): a GeoTIFF as /proc/self/fd/N, read by GDAL as it needs; an SRTM
+// tile read here into one of GDAL's memory files under the tile's own name
+// (GDAL's SRTM reader goes by the name), a zipped one unpacked here whole, so
+// that damage anywhere in it is found before any height is taken from it.
+class CTileHandle
+{
+public:
+  CTileHandle() = default;
+  ~CTileHandle()
   {
-    // GDAL 3.6's SRTM reader goes on with a zipped tile whose entry does not
-    // open, and then crashes on its first read: the entry is opened first.
-    const std::string entry = "/vsizip/" + info.GdalPath + "/" +
-                              info.File.substr(0, info.File.size() - ZipSuffix.size());
-    VSILFILE* inner = VSIFOpenL(entry.c_str(), "rb");
-    if (inner == nullptr)
-      return nullptr;
-    VSIFCloseL(inner);
+    if (!MemoryFile.empty())
+      VSIUnlink(MemoryFile.c_str());
+    if (Fd >= 0)
+      ::close(Fd);
   }
+  CTileHandle(const CTileHandle&) = delete;
+  CTileHandle& operator=(const CTileHandle&) = delete;
+
+  // False, with the reason, when the file is no readable regular file or
+  // (an SRTM tile) cannot be read whole.
+  bool Open(const CFineTileInfo& info, std::string& reason);
+  const std::string& GdalName() const { return Name; }
+
+private:
+  bool ReadSrtm(int fd, long long size, const std::string& file, std::string& reason);
+
+  int Fd = -1;
+  std::string MemoryFile;
+  std::string Name;
+};
+
+bool CTileHandle::Open(const CFineTileInfo& info, std::string& reason)
+{
+  long long size = 0;
+  const int fd = OpenRegularFile(AT_FDCWD, info.Path, &size);
+  if (fd < 0)
+  {
+    // The name is only looked at, for the words.
+    if (CheckTileFile(info.Path, &reason) == ETileFileKind::Regular)
+      reason = CannotBeRead;
+    return false;
+  }
+  if (!IsSrtmTileName(info.File))
+  {
+    Fd = fd;
+    Name = "/proc/self/fd/" + std::to_string(fd);
+    return true;
+  }
+  const bool read = ReadSrtm(fd, size, info.File, reason);
+  ::close(fd);
+  return read;
+}
+
+bool CTileHandle::ReadSrtm(int fd, long long size, const std::string& file, std::string& reason)
+{
+  if (size > MaxSrtmBytes)
+  {
+    reason = "too large for an SRTM tile";
+    return false;
+  }
+  auto* bytes = static_cast<unsigned char*>(VSIMalloc(static_cast<std::size_t>(size) + 1));
+  if (bytes == nullptr || !ReadAll(fd, bytes, size))
+  {
+    VSIFree(bytes);
+    reason = CannotBeRead;
+    return false;
+  }
+  const std::string folder = MemoryFolder();
+  if (!EndsWithZip(file))
+  {
+    MemoryFile = Name = folder + file;
+    VSIFCloseL(VSIFileFromMemBuffer(MemoryFile.c_str(), bytes, static_cast<vsi_l_offset>(size), TRUE));
+    return true;
+  }
+
+  const std::string zip = folder + file;
+  VSIFCloseL(VSIFileFromMemBuffer(zip.c_str(), bytes, static_cast<vsi_l_offset>(size), TRUE));
+  const std::string entryName = file.substr(0, file.size() - ZipSuffix.size());
+  const std::string entry = "/vsizip/" + zip + "/" + entryName;
+  CQuietGdal quiet;
+  unsigned char* posts = nullptr;
+  vsi_l_offset length = 0;
+  VSIStatBufL status;
+  VSILFILE* in = VSIStatL(entry.c_str(), &status) == 0 ? VSIFOpenL(entry.c_str(), "rb") : nullptr;
+  if (in == nullptr)
+    reason = "GDAL cannot read it";
+  else if (status.st_size < 0 || status.st_size > MaxSrtmBytes)
+    reason = "too large for an SRTM tile";
+  else
+  {
+    length = static_cast<vsi_l_offset>(status.st_size);
+    posts = static_cast<unsigned char*>(VSIMalloc(static_cast<std::size_t>(length) + 1));
+    // One byte more than the entry holds, so that the archive's own check at
+    // the end of the entry is made too.
+    const bool whole = posts != nullptr && VSIFReadL(posts, 1, length + 1, in) == length;
+    if (!whole || quiet.Failed())
+    {
+      VSIFree(posts);
+      posts = nullptr;
+      reason = "the zip archive is damaged";
+    }
+  }
+  if (in != nullptr)
+    VSIFCloseL(in);
+  VSIUnlink(zip.c_str());
+  if (posts == nullptr)
+    return false;
+  MemoryFile = Name = folder + entryName;
+  VSIFCloseL(VSIFileFromMemBuffer(MemoryFile.c_str(), posts, length, TRUE));
+  return true;
+}
+
+namespace
+{
+
+GDALDatasetH OpenTile(const CFineTileInfo& info, const CTileHandle& file)
+{
   // Only the driver the name calls for, and no sibling files.
-  const char* drivers[] = {srtm ? "SRTMHGT" : "GTiff", nullptr};
+  const char* drivers[] = {IsSrtmTileName(info.File) ? "SRTMHGT" : "GTiff", nullptr};
   const char* siblings[] = {nullptr};
-  return GDALOpenEx(info.GdalPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr,
+  return GDALOpenEx(file.GdalName().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr,
                     siblings);
 }
 
@@ -227,13 +379,13 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
 {
   info = CFineTileInfo{};
   info.File = name;
-  info.GdalPath = directory + "/" + name;
-  if (CheckTileFile(info.GdalPath, &reason) != ETileFileKind::Regular)
-    return false;
-
+  info.Path = directory + "/" + name;
   RegisterDrivers();
   CQuietGdal quiet;
-  GDALDatasetH dataset = OpenTile(info);
+  CTileHandle file;
+  if (!file.Open(info, reason))
+    return false;
+  GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
   {
     reason = "GDAL cannot read it";
@@ -304,11 +456,13 @@ void MarkNarrowVoids(const CFineTileInfo& info, CFinePosts& posts)
 bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
 {
   posts = CFinePosts{};
-  if (CheckTileFile(info.GdalPath) != ETileFileKind::Regular)
-    return false;
   RegisterDrivers();
   CQuietGdal quiet;
-  GDALDatasetH dataset = OpenTile(info);
+  CTileHandle file;
+  std::string reason;
+  if (!file.Open(info, reason))
+    return false;
+  GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
     return false;
   bool ok = GDALGetRasterXSize(dataset) == info.Cols && GDALGetRasterYSize(dataset) == info.Rows;
@@ -328,8 +482,10 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
       posts.Wide.resize(count);
       data = posts.Wide.data();
     }
+    // Posts read while GDAL reported an error cannot be trusted, whatever it returned.
     ok = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, info.Cols, info.Rows, data,
-                      info.Cols, info.Rows, type, 0, 0) == CE_None;
+                      info.Cols, info.Rows, type, 0, 0) == CE_None &&
+         !quiet.Failed();
   }
   GDALClose(dataset);
   if (!ok)
@@ -344,13 +500,15 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
   return true;
 }
 
-CFineTileReader::CFineTileReader(const CFineTileInfo& info) : Info(info)
+CFineTileReader::CFineTileReader(const CFineTileInfo& info)
+  : Info(info), File(std::make_unique<CTileHandle>())
 {
-  if (CheckTileFile(info.GdalPath) != ETileFileKind::Regular)
-    return;
   RegisterDrivers();
   CQuietGdal quiet;
-  GDALDatasetH dataset = OpenTile(info);
+  std::string reason;
+  if (!File->Open(info, reason))
+    return;
+  GDALDatasetH dataset = OpenTile(info, *File);
   if (dataset != nullptr &&
       (GDALGetRasterXSize(dataset) != info.Cols || GDALGetRasterYSize(dataset) != info.Rows))
   {
@@ -375,7 +533,8 @@ bool CFineTileReader::ReadPost(int row, int col, float& value)
     return false;
   CQuietGdal quiet;
   GDALRasterBandH band = GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset), 1);
-  if (GDALRasterIO(band, GF_Read, col, row, 1, 1, &value, 1, 1, GDT_Float32, 0, 0) != CE_None)
+  if (GDALRasterIO(band, GF_Read, col, row, 1, 1, &value, 1, 1, GDT_Float32, 0, 0) != CE_None ||
+      quiet.Failed())
     return false;
   MarkVoids(Info, &value, 1);
   return true;
