@@ -232,7 +232,7 @@ TEST(CliHeightSource, ATileThisUserMayNotReadLosesNoLine)
   ::chmod(folder.Dir().c_str(), 0755);
   WriteFlatHgt(folder, "N10E010.hgt", 100);
   WriteFlatHgt(folder, "N11E010.hgt", 200);
-  ::chmod(folder.Path("N10E010.hgt").c_str(), 0600);
+  ::chmod(folder.Path("N10E010.hgt").c_str(), geteuid() == 0 ? 0600 : 0);
   const CScratchFolder scratch("vorlane-cli");
   std::string input;
   constexpr int GoodLines = 1000;

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -94,7 +95,8 @@ TEST(UntrustedTiles, ATileThisUserMayNotReadIsSkipped)
     ::chmod(folder.Dir().c_str(), 0755);
     WriteGtopoUnder(folder);
     std::filesystem::copy_file(source.Path(c.File), folder.Path(c.File));
-    ::chmod(folder.Path(c.File).c_str(), 0600);
+    // Another user's private file; or, without root, one its owner shut.
+    ::chmod(folder.Path(c.File).c_str(), ::geteuid() == 0 ? 0600 : 0);
     const int status = OtherUser::Run([&] {
       CChildCheck check;
       for (ETerrainReading reading : {ETerrainReading::Cached, ETerrainReading::PerRequest})
