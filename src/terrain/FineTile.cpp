@@ -10,9 +10,11 @@
 #include <string_view>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -22,6 +24,7 @@
 #include <ogr_srs_api.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -56,6 +59,8 @@ constexpr double EdgeSlack = 1.0 / 60.0;    // degrees
 // Largest tile held as floats: 256 MiB, four times a 1 arc-second tile.
 constexpr std::int64_t MaxPosts = std::int64_t{64} << 20;
 
+void InstallOpenFiles();
+
 // Only the two readers tiles need: no plugins are loaded, nothing else of
 // GDAL's is set up. Both calls do nothing when the driver is already there.
 void RegisterDrivers()
@@ -64,6 +69,7 @@ void RegisterDrivers()
   std::call_once(once, [] {
     GDALRegister_GTiff();
     GDALRegister_SRTMHGT();
+    InstallOpenFiles();
   });
 }
 
@@ -121,26 +127,156 @@ private:
 };
 
 const std::string CannotBeRead = "cannot be read";
-// The largest SRTM file read into memory, zipped or not: a 1 arc-second tile
-// is 25 MiB; a file far larger under such a name is no tile.
-constexpr long long MaxSrtmBytes = 64LL << 20;
+// The largest zipped SRTM tile unpacked into memory: a 1 arc-second tile is
+// 25 MiB; anything far larger under such a name is no tile.
+constexpr vsi_l_offset MaxSrtmBytes = vsi_l_offset{64} << 20;
 
-bool ReadAll(int fd, unsigned char* data, long long size)
+// GDAL reads tile files through this prefix only: each name under it stands
+// for a file opened here (/vsivorlane/SERIAL/NAME, the tile's own name last,
+// as GDAL's SRTM reader goes by it), and no other name opens anything.
+const std::string OpenFilesPrefix = "/vsivorlane/";
+
+class COpenFiles
 {
-  long long done = 0;
-  while (done < size)
+public:
+  static COpenFiles& Get()
   {
-    const ssize_t got = ::pread(fd, data + done, static_cast<std::size_t>(size - done), done);
+    static COpenFiles files;
+    return files;
+  }
+  std::string Add(int fd, const std::string& file)
+  {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    const std::string name = OpenFilesPrefix + std::to_string(NextSerial++) + "/" + file;
+    Fds.emplace(name, fd);
+    return name;
+  }
+  void Remove(const std::string& name)
+  {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    Fds.erase(name);
+  }
+  // A descriptor of its own on the file the name stands for, or -1. GDAL
+  // hands the name on without the prefix.
+  int Duplicate(const char* name)
+  {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    const auto found = Fds.find(std::string_view(name).starts_with(OpenFilesPrefix)
+                                  ? std::string(name)
+                                  : OpenFilesPrefix + name);
+    return found == Fds.end() ? -1 : ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+  }
+
+private:
+  std::mutex Mutex;
+  std::unordered_map<std::string, int> Fds;
+  unsigned long long NextSerial = 0;
+};
+
+// One read of a file opened here, at its own position.
+struct COpenFileRead
+{
+  int Fd;
+  vsi_l_offset Position = 0;
+  bool AtEnd = false;
+};
+
+int StatOpenFile(void*, const char* name, VSIStatBufL* status, int)
+{
+  const int fd = COpenFiles::Get().Duplicate(name);
+  if (fd < 0)
+    return -1;
+  struct stat info;
+  const bool ok = ::fstat(fd, &info) == 0;
+  ::close(fd);
+  if (!ok)
+    return -1;
+  std::memset(status, 0, sizeof *status);
+  status->st_mode = info.st_mode;
+  status->st_size = info.st_size;
+  status->st_mtime = info.st_mtime;
+  return 0;
+}
+
+void* OpenOpenFile(void*, const char* name, const char* access)
+{
+  if (access == nullptr || access[0] != 'r' || std::strchr(access, '+') != nullptr)
+    return nullptr;
+  const int fd = COpenFiles::Get().Duplicate(name);
+  return fd < 0 ? nullptr : new COpenFileRead{fd};
+}
+
+vsi_l_offset TellOpenFile(void* file)
+{
+  return static_cast<COpenFileRead*>(file)->Position;
+}
+
+int SeekOpenFile(void* file, vsi_l_offset offset, int whence)
+{
+  auto* read = static_cast<COpenFileRead*>(file);
+  struct stat info;
+  if (whence == SEEK_SET)
+    read->Position = offset;
+  else if (whence == SEEK_CUR)
+    read->Position += offset;
+  else if (whence == SEEK_END && ::fstat(read->Fd, &info) == 0)
+    read->Position = static_cast<vsi_l_offset>(info.st_size) + offset;
+  else
+    return -1;
+  read->AtEnd = false;
+  return 0;
+}
+
+size_t ReadOpenFile(void* file, void* buffer, size_t size, size_t count)
+{
+  auto* read = static_cast<COpenFileRead*>(file);
+  if (size == 0 || count == 0)
+    return 0;
+  const size_t wanted = size * count;
+  size_t done = 0;
+  while (done < wanted)
+  {
+    const ssize_t got = ::pread(read->Fd, static_cast<char*>(buffer) + done, wanted - done,
+                                static_cast<off_t>(read->Position + done));
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
-      return false;
-    done += got;
+      break;
+    done += static_cast<size_t>(got);
   }
-  return true;
+  read->Position += done;
+  read->AtEnd = done < wanted;
+  return done / size;
 }
 
-// A folder of GDAL's memory files of its own for each tile read into memory.
+int EofOpenFile(void* file)
+{
+  return static_cast<COpenFileRead*>(file)->AtEnd ? 1 : 0;
+}
+
+int CloseOpenFile(void* file)
+{
+  auto* read = static_cast<COpenFileRead*>(file);
+  ::close(read->Fd);
+  delete read;
+  return 0;
+}
+
+void InstallOpenFiles()
+{
+  VSIFilesystemPluginCallbacksStruct* callbacks = VSIAllocFilesystemPluginCallbacksStruct();
+  callbacks->stat = StatOpenFile;
+  callbacks->open = OpenOpenFile;
+  callbacks->tell = TellOpenFile;
+  callbacks->seek = SeekOpenFile;
+  callbacks->read = ReadOpenFile;
+  callbacks->eof = EofOpenFile;
+  callbacks->close = CloseOpenFile;
+  VSIInstallPluginHandler(OpenFilesPrefix.c_str(), callbacks);
+  VSIFreeFilesystemPluginCallbacksStruct(callbacks);
+}
+
+// A folder of GDAL's memory files of its own for each tile unpacked.
 std::string MemoryFolder()
 {
   static std::atomic<unsigned long long> next{0};
@@ -151,10 +287,9 @@ std::string MemoryFolder()
 
 // A tile file opened once, without waiting, and given to GDAL as that very
 // file, never by its name again (which may by then be another file, or a
-// FIFO): a GeoTIFF as /proc/self/fd/N, read by GDAL as it needs; an SRTM
-// tile read here into one of GDAL's memory files under the tile's own name
-// (GDAL's SRTM reader goes by the name), a zipped one unpacked here whole, so
-// that damage anywhere in it is found before any height is taken from it.
+// FIFO). GDAL reads it as it needs; a zipped SRTM tile that is to be read is
+// unpacked here whole, into one of GDAL's memory files, so that damage
+// anywhere in it is found before any height is taken from it.
 class CTileHandle
 {
 public:
@@ -163,86 +298,75 @@ public:
   {
     if (!MemoryFile.empty())
       VSIUnlink(MemoryFile.c_str());
+    if (!OpenName.empty())
+      COpenFiles::Get().Remove(OpenName);
     if (Fd >= 0)
       ::close(Fd);
   }
   CTileHandle(const CTileHandle&) = delete;
   CTileHandle& operator=(const CTileHandle&) = delete;
 
-  // False, with the reason, when the file is no readable regular file or
-  // (an SRTM tile) cannot be read whole.
-  bool Open(const CFineTileInfo& info, std::string& reason);
+  // False, with the reason, when the file is no regular file this user may
+  // read or (read, zipped) does not unpack whole. read: its posts are to be
+  // read, not only its description.
+  bool Open(const CFineTileInfo& info, bool read, std::string& reason);
   const std::string& GdalName() const { return Name; }
 
 private:
-  bool ReadSrtm(int fd, long long size, const std::string& file, std::string& reason);
+  bool Unpack(const std::string& file, std::string& reason);
 
   int Fd = -1;
+  std::string OpenName;
   std::string MemoryFile;
   std::string Name;
 };
 
-bool CTileHandle::Open(const CFineTileInfo& info, std::string& reason)
+bool CTileHandle::Open(const CFineTileInfo& info, bool read, std::string& reason)
 {
-  long long size = 0;
-  const int fd = OpenRegularFile(AT_FDCWD, info.Path, &size);
-  if (fd < 0)
+  Fd = OpenRegularFile(AT_FDCWD, info.Path);
+  if (Fd < 0)
   {
     // The name is only looked at, for the words.
     if (CheckTileFile(info.Path, &reason) == ETileFileKind::Regular)
       reason = CannotBeRead;
     return false;
   }
-  if (!IsSrtmTileName(info.File))
-  {
-    Fd = fd;
-    Name = "/proc/self/fd/" + std::to_string(fd);
+  Name = OpenName = COpenFiles::Get().Add(Fd, info.File);
+  if (!IsSrtmTileName(info.File) || !EndsWithZip(info.File))
     return true;
+  if (read)
+    return Unpack(info.File, reason);
+  // GDAL 3.6's SRTM reader goes on with a zipped tile whose entry does not
+  // open, and then crashes on its first read: the entry is opened first.
+  const std::string entry =
+    "/vsizip/" + OpenName + "/" + info.File.substr(0, info.File.size() - ZipSuffix.size());
+  VSILFILE* inner = VSIFOpenL(entry.c_str(), "rb");
+  if (inner == nullptr)
+  {
+    reason = "GDAL cannot read it";
+    return false;
   }
-  const bool read = ReadSrtm(fd, size, info.File, reason);
-  ::close(fd);
-  return read;
+  VSIFCloseL(inner);
+  return true;
 }
 
-bool CTileHandle::ReadSrtm(int fd, long long size, const std::string& file, std::string& reason)
+bool CTileHandle::Unpack(const std::string& file, std::string& reason)
 {
-  if (size > MaxSrtmBytes)
-  {
-    reason = "too large for an SRTM tile";
-    return false;
-  }
-  auto* bytes = static_cast<unsigned char*>(VSIMalloc(static_cast<std::size_t>(size) + 1));
-  if (bytes == nullptr || !ReadAll(fd, bytes, size))
-  {
-    VSIFree(bytes);
-    reason = CannotBeRead;
-    return false;
-  }
-  const std::string folder = MemoryFolder();
-  if (!EndsWithZip(file))
-  {
-    MemoryFile = Name = folder + file;
-    VSIFCloseL(VSIFileFromMemBuffer(MemoryFile.c_str(), bytes, static_cast<vsi_l_offset>(size), TRUE));
-    return true;
-  }
-
-  const std::string zip = folder + file;
-  VSIFCloseL(VSIFileFromMemBuffer(zip.c_str(), bytes, static_cast<vsi_l_offset>(size), TRUE));
   const std::string entryName = file.substr(0, file.size() - ZipSuffix.size());
-  const std::string entry = "/vsizip/" + zip + "/" + entryName;
+  const std::string entry = "/vsizip/" + OpenName + "/" + entryName;
   CQuietGdal quiet;
-  unsigned char* posts = nullptr;
+  GByte* posts = nullptr;
   vsi_l_offset length = 0;
   VSIStatBufL status;
   VSILFILE* in = VSIStatL(entry.c_str(), &status) == 0 ? VSIFOpenL(entry.c_str(), "rb") : nullptr;
   if (in == nullptr)
     reason = "GDAL cannot read it";
-  else if (status.st_size < 0 || status.st_size > MaxSrtmBytes)
+  else if (status.st_size < 0 || static_cast<vsi_l_offset>(status.st_size) > MaxSrtmBytes)
     reason = "too large for an SRTM tile";
   else
   {
     length = static_cast<vsi_l_offset>(status.st_size);
-    posts = static_cast<unsigned char*>(VSIMalloc(static_cast<std::size_t>(length) + 1));
+    posts = static_cast<GByte*>(VSIMalloc(static_cast<std::size_t>(length) + 1));
     // One byte more than the entry holds, so that the archive's own check at
     // the end of the entry is made too.
     const bool whole = posts != nullptr && VSIFReadL(posts, 1, length + 1, in) == length;
@@ -255,10 +379,9 @@ bool CTileHandle::ReadSrtm(int fd, long long size, const std::string& file, std:
   }
   if (in != nullptr)
     VSIFCloseL(in);
-  VSIUnlink(zip.c_str());
   if (posts == nullptr)
     return false;
-  MemoryFile = Name = folder + entryName;
+  MemoryFile = Name = MemoryFolder() + entryName;
   VSIFCloseL(VSIFileFromMemBuffer(MemoryFile.c_str(), posts, length, TRUE));
   return true;
 }
@@ -383,7 +506,7 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
   RegisterDrivers();
   CQuietGdal quiet;
   CTileHandle file;
-  if (!file.Open(info, reason))
+  if (!file.Open(info, false, reason))
     return false;
   GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
@@ -460,7 +583,7 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
   CQuietGdal quiet;
   CTileHandle file;
   std::string reason;
-  if (!file.Open(info, reason))
+  if (!file.Open(info, true, reason))
     return false;
   GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
@@ -506,7 +629,7 @@ CFineTileReader::CFineTileReader(const CFineTileInfo& info)
   RegisterDrivers();
   CQuietGdal quiet;
   std::string reason;
-  if (!File->Open(info, reason))
+  if (!File->Open(info, true, reason))
     return;
   GDALDatasetH dataset = OpenTile(info, *File);
   if (dataset != nullptr &&
