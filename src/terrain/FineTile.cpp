@@ -61,8 +61,9 @@ constexpr std::int64_t MaxPosts = std::int64_t{64} << 20;
 
 void InstallOpenFiles();
 
-// Only the two readers tiles need: no plugins are loaded, nothing else of
-// GDAL's is set up. Both calls do nothing when the driver is already there.
+// Only the two readers tiles need, and the file names they read tiles by
+// (below): no plugins are loaded, nothing else of GDAL's is set up. The
+// driver calls do nothing when the driver is already there.
 void RegisterDrivers()
 {
   static std::once_flag once;

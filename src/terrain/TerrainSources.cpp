@@ -286,7 +286,8 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
   const CFolderListing listing = ListFolder(directory);
   FolderListed = listing.Listed;
   FolderStamp = StampFolder(directory, listing);
-  // Said once, like a tile passed over: no tile in it can be found by name.
+  // Said once, like a tile passed over: only GTOPO30 tiles, looked for by
+  // name, can be found in it.
   if (!listing.Listed)
     SkippedTiles.push_back({directory, UnlistedFolderReason(listing)});
   std::vector<std::string> names;
