@@ -59,6 +59,7 @@ void SplitPosts(double x, long& whole, double& fraction)
   fraction = rest;
 }
 
+// The file as stat() tells it apart from another, or from itself changed.
 CFineTileMemo::CIdentity IdentityOf(const struct stat& info)
 {
   CFineTileMemo::CIdentity identity;
@@ -70,16 +71,6 @@ CFineTileMemo::CIdentity IdentityOf(const struct stat& info)
   identity.ChangedSec = info.st_ctim.tv_sec;
   identity.ChangedNsec = info.st_ctim.tv_nsec;
   return identity;
-}
-
-// The file a path names now (following links); false when it cannot be told.
-bool IdentityOf(const std::string& path, CFineTileMemo::CIdentity& identity)
-{
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0)
-    return false;
-  identity = IdentityOf(info);
-  return true;
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
@@ -305,9 +296,15 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
   {
     if (!IsSrtmTileName(name) && !IsGeoTiffTileName(name))
       continue;
-    // An unchanged file's check is taken from the memo, not made again.
-    CFineTileMemo::CIdentity identity;
-    const bool known = fineMemo != nullptr && IdentityOf(directory + "/" + name, identity);
+    // An unchanged file's check is taken from the memo, not made again. The
+    // file is told by the folder's stamp, made from this same listing.
+    const auto stamped = std::lower_bound(
+      FolderStamp.begin(), FolderStamp.end(), name,
+      [](const auto& entry, const std::string& key) { return entry.first < key; });
+    const CFineTileMemo::CIdentity identity =
+      stamped != FolderStamp.end() && stamped->first == name ? stamped->second
+                                                             : CFineTileMemo::CIdentity{};
+    const bool known = fineMemo != nullptr && identity != CFineTileMemo::CIdentity{};
     CFineTileMemo::CEntry checked;
     bool reused = false;
     if (known)
