@@ -144,8 +144,10 @@ void CProfileLogic::Recompute()
 
   try
   {
-    // The tiles once read stay cached while the folder stays.
-    if (!Terrain || TerrainFolder != Objects.TerrainDirectory)
+    // The tiles once read stay cached while the folder stays as it was:
+    // tiles added, removed or changed since count at once, as in the main
+    // window.
+    if (!Terrain || TerrainFolder != Objects.TerrainDirectory || Terrain->FolderChanged())
     {
       Terrain.reset();
       Terrain = std::make_unique<CTerrainSources>(Objects.TerrainDirectory, ETerrainReading::Cached);

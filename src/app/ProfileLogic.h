@@ -1,7 +1,7 @@
 // The Path Profile window's behaviour without any toolkit: which refusal is
 // shown when (bad options, no request, no Home, an invalid location, a tile
 // header that cannot be read), the terrain reader kept while the process's
-// terrain folder stays, the verdict sentence and the read-out of a sample.
+// terrain folder stays unchanged, the verdict sentence and the read-out of a sample.
 // It talks to the window only through CProfileView and reads the unit
 // buttons of the main window. Failures are words in the view; a malformed
 // tile header is caught here, so nothing passes out of it.
@@ -69,7 +69,8 @@ private:
   CLocator Location;
   std::optional<CLocator> Home;
   bool HaveRequest = false;
-  // Kept, with the tiles it has read, while the terrain folder stays.
+  // Kept, with the tiles it has read, while the terrain folder stays and
+  // holds the same tiles.
   std::unique_ptr<CTerrainSources> Terrain;
   std::string TerrainFolder; // the folder Terrain reads
   CProfile Profile;

@@ -101,9 +101,16 @@ void CVorlaneLogic::BaseLocatorChange()
   Conversion.ReopenTerrain(Objects.TerrainDirectory);
   Conversion.LookUpHeight(record);
   Window.SetEditText(EEdit::Height, record.Height);
-  Window.SetToolTip(EEdit::Height, record.HeightSource.empty()
-                                     ? HeightFromNoTile
-                                     : HeightFromPrefix + record.HeightSource);
+  std::string hint = HeightFromPrefix + record.HeightSource;
+  if (record.HeightSource.empty())
+  {
+    hint = HeightFromNoTile;
+    // A folder that cannot be listed is the reason, not the location.
+    for (const CSkippedTile& skipped : Conversion.TakeSkippedTiles())
+      if (skipped.File == Objects.TerrainDirectory)
+        hint = HeightFromNoFolder + skipped.Reason + " (" + skipped.File + ")";
+  }
+  Window.SetToolTip(EEdit::Height, hint);
 }
 
 void CVorlaneLogic::Notify()

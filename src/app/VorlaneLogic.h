@@ -28,6 +28,8 @@ inline const std::string SiteListMissingMessage = "Database Missing or Corrupt (
 inline const std::string HeightHint = "Height above MSL from the terrain tiles";
 inline const std::string HeightFromPrefix = "Height above MSL from ";
 inline const std::string HeightFromNoTile = "Height above MSL: no terrain tile has this location";
+// Followed by why the terrain folder cannot be listed, and the folder.
+inline const std::string HeightFromNoFolder = "Height above MSL: ";
 
 // Why there is no path from Home to turn a rotator along.
 inline const std::string NoHomeReason = "set Home and enter a location";

@@ -5,12 +5,16 @@
 #include "datum/Ostn15.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <string_view>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -18,6 +22,10 @@
 #include <gdal.h>
 #include <gdal_frmts.h>
 #include <ogr_srs_api.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,25 +59,43 @@ constexpr double EdgeSlack = 1.0 / 60.0;    // degrees
 // Largest tile held as floats: 256 MiB, four times a 1 arc-second tile.
 constexpr std::int64_t MaxPosts = std::int64_t{64} << 20;
 
-// Only the two readers tiles need: no plugins are loaded, nothing else of
-// GDAL's is set up. Both calls do nothing when the driver is already there.
+void InstallOpenFiles();
+
+// Only the two readers tiles need, and the file names they read tiles by
+// (below): no plugins are loaded, nothing else of GDAL's is set up. The
+// driver calls do nothing when the driver is already there.
 void RegisterDrivers()
 {
   static std::once_flag once;
   std::call_once(once, [] {
     GDALRegister_GTiff();
     GDALRegister_SRTMHGT();
+    InstallOpenFiles();
   });
 }
 
+const std::string ZipSuffix = ".zip";
+
+bool EndsWithZip(const std::string& name)
+{
+  if (name.size() < ZipSuffix.size())
+    return false;
+  std::string tail = name.substr(name.size() - ZipSuffix.size());
+  std::transform(tail.begin(), tail.end(), tail.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return tail == ZipSuffix;
+}
+
 // While alive, GDAL prints nothing and looks at no file but the one opened:
-// no side-car .aux.xml (which could be a FIFO) is ever touched.
+// no side-car .aux.xml (which could be a FIFO) is ever touched. Every error
+// GDAL reports meanwhile is counted: some of its reads (a zipped file that
+// fails to inflate) report the failure only there and still return success.
 class CQuietGdal
 {
 public:
   CQuietGdal()
   {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
+    CPLPushErrorHandlerEx(Count, this);
     const char* old = CPLGetThreadLocalConfigOption("GDAL_PAM_ENABLED", nullptr);
     HadPam = old != nullptr;
     if (HadPam)
@@ -85,41 +111,291 @@ public:
   CQuietGdal(const CQuietGdal&) = delete;
   CQuietGdal& operator=(const CQuietGdal&) = delete;
 
+  // An error was reported since this object was made.
+  bool Failed() const { return Failures > 0; }
+
 private:
+  static void CPL_STDCALL Count(CPLErr level, CPLErrorNum, const char*)
+  {
+    if (level >= CE_Failure)
+      if (auto* self = static_cast<CQuietGdal*>(CPLGetErrorHandlerUserData()))
+        ++self->Failures;
+  }
+
   bool HadPam = false;
   std::string OldPam;
+  int Failures = 0;
 };
 
-const std::string ZipSuffix = ".zip";
+const std::string CannotBeRead = "cannot be read";
+// The largest zipped SRTM tile unpacked into memory: a 1 arc-second tile is
+// 25 MiB; anything far larger under such a name is no tile.
+constexpr vsi_l_offset MaxSrtmBytes = vsi_l_offset{64} << 20;
 
-bool EndsWithZip(const std::string& name)
+// GDAL reads tile files through this prefix only: each name under it stands
+// for a file opened here (/vsivorlane/SERIAL/NAME, the tile's own name last,
+// as GDAL's SRTM reader goes by it), and no other name opens anything.
+const std::string OpenFilesPrefix = "/vsivorlane/";
+
+class COpenFiles
 {
-  if (name.size() < ZipSuffix.size())
-    return false;
-  std::string tail = name.substr(name.size() - ZipSuffix.size());
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ZipSuffix;
+public:
+  static COpenFiles& Get()
+  {
+    static COpenFiles files;
+    return files;
+  }
+  std::string Add(int fd, const std::string& file)
+  {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    const std::string name = OpenFilesPrefix + std::to_string(NextSerial++) + "/" + file;
+    Fds.emplace(name, fd);
+    return name;
+  }
+  void Remove(const std::string& name)
+  {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    Fds.erase(name);
+  }
+  // A descriptor of its own on the file the name stands for, or -1. GDAL
+  // hands the name on without the prefix.
+  int Duplicate(const char* name)
+  {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    const auto found = Fds.find(std::string_view(name).starts_with(OpenFilesPrefix)
+                                  ? std::string(name)
+                                  : OpenFilesPrefix + name);
+    return found == Fds.end() ? -1 : ::fcntl(found->second, F_DUPFD_CLOEXEC, 0);
+  }
+
+private:
+  std::mutex Mutex;
+  std::unordered_map<std::string, int> Fds;
+  unsigned long long NextSerial = 0;
+};
+
+// One read of a file opened here, at its own position.
+struct COpenFileRead
+{
+  int Fd;
+  vsi_l_offset Position = 0;
+  bool AtEnd = false;
+};
+
+int StatOpenFile(void*, const char* name, VSIStatBufL* status, int)
+{
+  const int fd = COpenFiles::Get().Duplicate(name);
+  if (fd < 0)
+    return -1;
+  struct stat info;
+  const bool ok = ::fstat(fd, &info) == 0;
+  ::close(fd);
+  if (!ok)
+    return -1;
+  std::memset(status, 0, sizeof *status);
+  status->st_mode = info.st_mode;
+  status->st_size = info.st_size;
+  status->st_mtime = info.st_mtime;
+  return 0;
 }
 
-GDALDatasetH OpenTile(const CFineTileInfo& info)
+void* OpenOpenFile(void*, const char* name, const char* access)
 {
-  const bool srtm = IsSrtmTileName(info.File);
-  if (srtm && EndsWithZip(info.File))
+  if (access == nullptr || access[0] != 'r' || std::strchr(access, '+') != nullptr)
+    return nullptr;
+  const int fd = COpenFiles::Get().Duplicate(name);
+  return fd < 0 ? nullptr : new COpenFileRead{fd};
+}
+
+vsi_l_offset TellOpenFile(void* file)
+{
+  return static_cast<COpenFileRead*>(file)->Position;
+}
+
+int SeekOpenFile(void* file, vsi_l_offset offset, int whence)
+{
+  auto* read = static_cast<COpenFileRead*>(file);
+  struct stat info;
+  if (whence == SEEK_SET)
+    read->Position = offset;
+  else if (whence == SEEK_CUR)
+    read->Position += offset;
+  else if (whence == SEEK_END && ::fstat(read->Fd, &info) == 0)
+    read->Position = static_cast<vsi_l_offset>(info.st_size) + offset;
+  else
+    return -1;
+  read->AtEnd = false;
+  return 0;
+}
+
+size_t ReadOpenFile(void* file, void* buffer, size_t size, size_t count)
+{
+  auto* read = static_cast<COpenFileRead*>(file);
+  if (size == 0 || count == 0)
+    return 0;
+  const size_t wanted = size * count;
+  size_t done = 0;
+  while (done < wanted)
   {
-    // GDAL 3.6's SRTM reader goes on with a zipped tile whose entry does not
-    // open, and then crashes on its first read: the entry is opened first.
-    const std::string entry = "/vsizip/" + info.GdalPath + "/" +
-                              info.File.substr(0, info.File.size() - ZipSuffix.size());
-    VSILFILE* inner = VSIFOpenL(entry.c_str(), "rb");
-    if (inner == nullptr)
-      return nullptr;
-    VSIFCloseL(inner);
+    const ssize_t got = ::pread(read->Fd, static_cast<char*>(buffer) + done, wanted - done,
+                                static_cast<off_t>(read->Position + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    done += static_cast<size_t>(got);
   }
+  read->Position += done;
+  read->AtEnd = done < wanted;
+  return done / size;
+}
+
+int EofOpenFile(void* file)
+{
+  return static_cast<COpenFileRead*>(file)->AtEnd ? 1 : 0;
+}
+
+int CloseOpenFile(void* file)
+{
+  auto* read = static_cast<COpenFileRead*>(file);
+  ::close(read->Fd);
+  delete read;
+  return 0;
+}
+
+void InstallOpenFiles()
+{
+  VSIFilesystemPluginCallbacksStruct* callbacks = VSIAllocFilesystemPluginCallbacksStruct();
+  callbacks->stat = StatOpenFile;
+  callbacks->open = OpenOpenFile;
+  callbacks->tell = TellOpenFile;
+  callbacks->seek = SeekOpenFile;
+  callbacks->read = ReadOpenFile;
+  callbacks->eof = EofOpenFile;
+  callbacks->close = CloseOpenFile;
+  VSIInstallPluginHandler(OpenFilesPrefix.c_str(), callbacks);
+  VSIFreeFilesystemPluginCallbacksStruct(callbacks);
+}
+
+// A folder of GDAL's memory files of its own for each tile unpacked.
+std::string MemoryFolder()
+{
+  static std::atomic<unsigned long long> next{0};
+  return "/vsimem/vorlane-tile-" + std::to_string(next++) + "/";
+}
+
+} // namespace
+
+// A tile file opened once, without waiting, and given to GDAL as that very
+// file, never by its name again (which may by then be another file, or a
+// FIFO). GDAL reads it as it needs; a zipped SRTM tile that is to be read is
+// unpacked here whole, into one of GDAL's memory files, so that damage
+// anywhere in it is found before any height is taken from it.
+class CTileHandle
+{
+public:
+  CTileHandle() = default;
+  ~CTileHandle()
+  {
+    if (!MemoryFile.empty())
+      VSIUnlink(MemoryFile.c_str());
+    if (!OpenName.empty())
+      COpenFiles::Get().Remove(OpenName);
+    if (Fd >= 0)
+      ::close(Fd);
+  }
+  CTileHandle(const CTileHandle&) = delete;
+  CTileHandle& operator=(const CTileHandle&) = delete;
+
+  // False, with the reason, when the file is no regular file this user may
+  // read or (read, zipped) does not unpack whole. read: its posts are to be
+  // read, not only its description.
+  bool Open(const CFineTileInfo& info, bool read, std::string& reason);
+  const std::string& GdalName() const { return Name; }
+
+private:
+  bool Unpack(const std::string& file, std::string& reason);
+
+  int Fd = -1;
+  std::string OpenName;
+  std::string MemoryFile;
+  std::string Name;
+};
+
+bool CTileHandle::Open(const CFineTileInfo& info, bool read, std::string& reason)
+{
+  Fd = OpenRegularFile(AT_FDCWD, info.Path);
+  if (Fd < 0)
+  {
+    // The name is only looked at, for the words.
+    if (CheckTileFile(info.Path, &reason) == ETileFileKind::Regular)
+      reason = CannotBeRead;
+    return false;
+  }
+  Name = OpenName = COpenFiles::Get().Add(Fd, info.File);
+  if (!IsSrtmTileName(info.File) || !EndsWithZip(info.File))
+    return true;
+  if (read)
+    return Unpack(info.File, reason);
+  // GDAL 3.6's SRTM reader goes on with a zipped tile whose entry does not
+  // open, and then crashes on its first read: the entry is opened first.
+  const std::string entry =
+    "/vsizip/" + OpenName + "/" + info.File.substr(0, info.File.size() - ZipSuffix.size());
+  VSILFILE* inner = VSIFOpenL(entry.c_str(), "rb");
+  if (inner == nullptr)
+  {
+    reason = "GDAL cannot read it";
+    return false;
+  }
+  VSIFCloseL(inner);
+  return true;
+}
+
+bool CTileHandle::Unpack(const std::string& file, std::string& reason)
+{
+  const std::string entryName = file.substr(0, file.size() - ZipSuffix.size());
+  const std::string entry = "/vsizip/" + OpenName + "/" + entryName;
+  CQuietGdal quiet;
+  GByte* posts = nullptr;
+  vsi_l_offset length = 0;
+  VSIStatBufL status;
+  VSILFILE* in = VSIStatL(entry.c_str(), &status) == 0 ? VSIFOpenL(entry.c_str(), "rb") : nullptr;
+  if (in == nullptr)
+    reason = "GDAL cannot read it";
+  else if (status.st_size < 0 || static_cast<vsi_l_offset>(status.st_size) > MaxSrtmBytes)
+    reason = "too large for an SRTM tile";
+  else
+  {
+    length = static_cast<vsi_l_offset>(status.st_size);
+    posts = static_cast<GByte*>(VSIMalloc(static_cast<std::size_t>(length) + 1));
+    // One byte more than the entry holds, so that the archive's own check at
+    // the end of the entry is made too.
+    const bool whole = posts != nullptr && VSIFReadL(posts, 1, length + 1, in) == length;
+    if (!whole || quiet.Failed())
+    {
+      VSIFree(posts);
+      posts = nullptr;
+      reason = "the zip archive is damaged";
+    }
+  }
+  if (in != nullptr)
+    VSIFCloseL(in);
+  if (posts == nullptr)
+    return false;
+  MemoryFile = Name = MemoryFolder() + entryName;
+  VSIFCloseL(VSIFileFromMemBuffer(MemoryFile.c_str(), posts, length, TRUE));
+  return true;
+}
+
+namespace
+{
+
+GDALDatasetH OpenTile(const CFineTileInfo& info, const CTileHandle& file)
+{
   // Only the driver the name calls for, and no sibling files.
-  const char* drivers[] = {srtm ? "SRTMHGT" : "GTiff", nullptr};
+  const char* drivers[] = {IsSrtmTileName(info.File) ? "SRTMHGT" : "GTiff", nullptr};
   const char* siblings[] = {nullptr};
-  return GDALOpenEx(info.GdalPath.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr,
+  return GDALOpenEx(file.GdalName().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr,
                     siblings);
 }
 
@@ -227,13 +503,13 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
 {
   info = CFineTileInfo{};
   info.File = name;
-  info.GdalPath = directory + "/" + name;
-  if (CheckTileFile(info.GdalPath, &reason) != ETileFileKind::Regular)
-    return false;
-
+  info.Path = directory + "/" + name;
   RegisterDrivers();
   CQuietGdal quiet;
-  GDALDatasetH dataset = OpenTile(info);
+  CTileHandle file;
+  if (!file.Open(info, false, reason))
+    return false;
+  GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
   {
     reason = "GDAL cannot read it";
@@ -304,11 +580,13 @@ void MarkNarrowVoids(const CFineTileInfo& info, CFinePosts& posts)
 bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
 {
   posts = CFinePosts{};
-  if (CheckTileFile(info.GdalPath) != ETileFileKind::Regular)
-    return false;
   RegisterDrivers();
   CQuietGdal quiet;
-  GDALDatasetH dataset = OpenTile(info);
+  CTileHandle file;
+  std::string reason;
+  if (!file.Open(info, true, reason))
+    return false;
+  GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
     return false;
   bool ok = GDALGetRasterXSize(dataset) == info.Cols && GDALGetRasterYSize(dataset) == info.Rows;
@@ -328,8 +606,10 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
       posts.Wide.resize(count);
       data = posts.Wide.data();
     }
+    // Posts read while GDAL reported an error cannot be trusted, whatever it returned.
     ok = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, info.Cols, info.Rows, data,
-                      info.Cols, info.Rows, type, 0, 0) == CE_None;
+                      info.Cols, info.Rows, type, 0, 0) == CE_None &&
+         !quiet.Failed();
   }
   GDALClose(dataset);
   if (!ok)
@@ -344,13 +624,15 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
   return true;
 }
 
-CFineTileReader::CFineTileReader(const CFineTileInfo& info) : Info(info)
+CFineTileReader::CFineTileReader(const CFineTileInfo& info)
+  : Info(info), File(std::make_unique<CTileHandle>())
 {
-  if (CheckTileFile(info.GdalPath) != ETileFileKind::Regular)
-    return;
   RegisterDrivers();
   CQuietGdal quiet;
-  GDALDatasetH dataset = OpenTile(info);
+  std::string reason;
+  if (!File->Open(info, true, reason))
+    return;
+  GDALDatasetH dataset = OpenTile(info, *File);
   if (dataset != nullptr &&
       (GDALGetRasterXSize(dataset) != info.Cols || GDALGetRasterYSize(dataset) != info.Rows))
   {
@@ -375,7 +657,8 @@ bool CFineTileReader::ReadPost(int row, int col, float& value)
     return false;
   CQuietGdal quiet;
   GDALRasterBandH band = GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset), 1);
-  if (GDALRasterIO(band, GF_Read, col, row, 1, 1, &value, 1, 1, GDT_Float32, 0, 0) != CE_None)
+  if (GDALRasterIO(band, GF_Read, col, row, 1, 1, &value, 1, 1, GDT_Float32, 0, 0) != CE_None ||
+      quiet.Failed())
     return false;
   MarkVoids(Info, &value, 1);
   return true;

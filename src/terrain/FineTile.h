@@ -19,7 +19,7 @@
 struct CFineTileInfo
 {
   std::string File;     // name in the terrain folder, shown as the height source
-  std::string GdalPath; // what GDAL opens
+  std::string Path;     // the folder and the name
   int Rows = 0;
   int Cols = 0;
   double Lat0 = 0.0;   // latitude of row 0's posts (the northernmost), degrees
@@ -70,15 +70,20 @@ struct CFinePosts
 bool IsSrtmTileName(const std::string& name);
 bool IsGeoTiffTileName(const std::string& name);
 
-// Checks the file named name in directory: a regular file that GDAL reads as
-// one band of int16 or float32 posts on a plain geographic grid (and, for an
-// SRTM name, 1201 or 3601 posts square). False with a reason otherwise. Never
-// opens anything but a regular file.
+// Checks the file named name in directory: a regular file this user may read
+// that GDAL reads as one band of int16 or float32 posts on a plain geographic
+// grid (and, for an SRTM name, 1201 or 3601 posts square; zipped, one that
+// unpacks whole). False with a reason otherwise. Every reading of a tile opens
+// it once, by name, without waiting, and GDAL reads that open file: nothing
+// but a regular file is ever read, whatever the name becomes meanwhile.
 bool InspectFineTile(const std::string& directory, const std::string& name, CFineTileInfo& info,
                      std::string& reason);
 
-// All posts of a tile; false (and posts empty) when GDAL cannot read them.
+// All posts of a tile; false (and posts empty) when GDAL cannot read them or
+// reports an error while reading.
 bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts);
+
+class CTileHandle;
 
 // One tile held open for reading single posts (the window's way: a few posts
 // per request, no whole tile in memory).
@@ -91,10 +96,12 @@ public:
   CFineTileReader& operator=(const CFineTileReader&) = delete;
 
   bool IsOpen() const { return Dataset != nullptr; }
-  // False when the post cannot be read; value is NaN for a void post.
+  // False when the post cannot be read (GDAL reported an error); value is NaN
+  // for a void post.
   bool ReadPost(int row, int col, float& value);
 
 private:
   CFineTileInfo Info;
-  void* Dataset = nullptr; // GDALDatasetH
+  std::unique_ptr<CTileHandle> File; // the open file GDAL reads, kept while it does
+  void* Dataset = nullptr;           // GDALDatasetH
 };

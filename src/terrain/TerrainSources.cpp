@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -57,12 +59,10 @@ void SplitPosts(double x, long& whole, double& fraction)
   fraction = rest;
 }
 
-// The file a path names now (following links); false when it cannot be told.
-bool IdentityOf(const std::string& path, CFineTileMemo::CIdentity& identity)
+// The file as stat() tells it apart from another, or from itself changed.
+CFineTileMemo::CIdentity IdentityOf(const struct stat& info)
 {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0)
-    return false;
+  CFineTileMemo::CIdentity identity;
   identity.Device = info.st_dev;
   identity.Inode = info.st_ino;
   identity.Size = info.st_size;
@@ -70,7 +70,49 @@ bool IdentityOf(const std::string& path, CFineTileMemo::CIdentity& identity)
   identity.ModifiedNsec = info.st_mtim.tv_nsec;
   identity.ChangedSec = info.st_ctim.tv_sec;
   identity.ChangedNsec = info.st_ctim.tv_nsec;
-  return true;
+  return identity;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix)
+{
+  return text.size() >= suffix.size() &&
+         std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// Every name in the folder that could be a tile's, with the file it names
+// (a zero identity where it names none), by name. A folder that did not list
+// is looked at through the GTOPO30 names, the only ones a reading finds there.
+std::vector<std::pair<std::string, CFineTileMemo::CIdentity>> StampFolder(
+  const std::string& directory, const CFolderListing& listing)
+{
+  std::vector<std::pair<std::string, CFineTileMemo::CIdentity>> stamp;
+  auto add = [&](const std::string& name, int folderFd, const std::string& path) {
+    struct stat info;
+    const bool found = folderFd >= 0 ? ::fstatat(folderFd, name.c_str(), &info, 0) == 0
+                                     : ::stat(path.c_str(), &info) == 0;
+    stamp.emplace_back(name, found ? IdentityOf(info) : CFineTileMemo::CIdentity{});
+  };
+  if (listing.Listed)
+  {
+    for (const CFolderEntry& entry : listing.Entries)
+      if (IsSrtmTileName(entry.Name) || IsGeoTiffTileName(entry.Name) ||
+          EndsWithNoCase(entry.Name, ".hdr") || EndsWithNoCase(entry.Name, ".dem"))
+        add(entry.Name, listing.FolderFd, std::string());
+  }
+  else
+    for (const CTileInfo& tile : TileCatalogue)
+      for (const char* extension : {".HDR", ".DEM", ".hdr", ".dem"})
+      {
+        std::string name = std::string(tile.Name) + extension;
+        if (extension[1] == 'h' || extension[1] == 'd')
+          std::transform(name.begin(), name.end(), name.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        add(name, -1, directory + "/" + name);
+      }
+  std::sort(stamp.begin(), stamp.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return stamp;
 }
 
 // A position in post spacings from a tile's first post: x east, y south.
@@ -135,7 +177,7 @@ public:
     const CFineTileInfo& t = Tiles[tile];
     if (HeldTile != tile)
     {
-      const std::string key = "GDAL:" + t.GdalPath;
+      const std::string key = "GDAL:" + t.Path;
       auto grid = std::static_pointer_cast<const CPostGrid>(Cache->Find(key));
       if (grid == nullptr)
       {
@@ -233,6 +275,12 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
   const std::shared_ptr<CFineTileMemo> fineMemo = perRequest ? std::move(memo) : nullptr;
   // One listing serves the fine tiles and the GTOPO30 catalogue.
   const CFolderListing listing = ListFolder(directory);
+  FolderListed = listing.Listed;
+  FolderStamp = StampFolder(directory, listing);
+  // Said once, like a tile passed over: only GTOPO30 tiles, looked for by
+  // name, can be found in it.
+  if (!listing.Listed)
+    SkippedTiles.push_back({directory, UnlistedFolderReason(listing)});
   std::vector<std::string> names;
   names.reserve(listing.Entries.size());
   for (const CFolderEntry& entry : listing.Entries)
@@ -248,9 +296,15 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
   {
     if (!IsSrtmTileName(name) && !IsGeoTiffTileName(name))
       continue;
-    // An unchanged file's check is taken from the memo, not made again.
-    CFineTileMemo::CIdentity identity;
-    const bool known = fineMemo != nullptr && IdentityOf(directory + "/" + name, identity);
+    // An unchanged file's check is taken from the memo, not made again. The
+    // file is told by the folder's stamp, made from this same listing.
+    const auto stamped = std::lower_bound(
+      FolderStamp.begin(), FolderStamp.end(), name,
+      [](const auto& entry, const std::string& key) { return entry.first < key; });
+    const CFineTileMemo::CIdentity identity =
+      stamped != FolderStamp.end() && stamped->first == name ? stamped->second
+                                                             : CFineTileMemo::CIdentity{};
+    const bool known = fineMemo != nullptr && identity != CFineTileMemo::CIdentity{};
     CFineTileMemo::CEntry checked;
     bool reused = false;
     if (known)
@@ -302,6 +356,8 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
 
   // The one choice of how posts are read.
   auto catalogue = std::make_shared<const CGtopo30Catalogue>(directory, listing);
+  Catalogue = catalogue;
+  Gtopo30PostAreas.fill(std::numeric_limits<double>::quiet_NaN());
   if (perRequest)
   {
     FinePosts = std::make_unique<CFineTileReaders>(Tiles, fineMemo);
@@ -321,28 +377,70 @@ CTerrainSources::~CTerrainSources() = default;
 
 CTerrainHeight CTerrainSources::GetHeight(double latitude, double longitude)
 {
+  const std::vector<int>* cell = nullptr;
+  double lat = latitude;
+  double lon = longitude;
   if (!Tiles.empty())
   {
-    double lat = latitude;
-    double lon = longitude;
     NormaliseTerrainPosition(lat, lon);
     if (std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= PoleLatitude &&
         std::fabs(lon) <= HalfTurn)
-    {
-      if (const std::vector<int>* cell = TilesOfCell(CellOf(lat, lon)); cell != nullptr)
-      {
-        // A tile's own posts first; the band past its last post (where the
-        // next posts are its neighbour's, as between Copernicus tiles) only
-        // when no tile holds the position within its posts.
-        CTerrainHeight result;
-        for (const bool beyondLastPost : {false, true})
-          for (const int tile : *cell)
-            if (!Dropped[tile] && FineHeight(tile, lat, lon, beyondLastPost, result))
-              return result;
-      }
-    }
+      cell = TilesOfCell(CellOf(lat, lon));
   }
-  return Gtopo30Height(latitude, longitude);
+  if (cell == nullptr)
+    return Gtopo30Height(latitude, longitude);
+  // The tiles finer than GTOPO30 here, then GTOPO30, then the others.
+  const double gtopo30PostArea = Gtopo30PostArea(lat, lon);
+  CTerrainHeight result;
+  if (FineHeightAmong(*cell, lat, lon, true, gtopo30PostArea, result))
+    return result;
+  const CTerrainHeight gtopo30 = Gtopo30Height(latitude, longitude);
+  if (gtopo30.Kind != EHeightKind::None)
+    return gtopo30;
+  if (FineHeightAmong(*cell, lat, lon, false, gtopo30PostArea, result))
+    return result;
+  return gtopo30;
+}
+
+bool CTerrainSources::FineHeightAmong(const std::vector<int>& cell, double latitude,
+                                      double longitude, bool finer, double gtopo30PostArea,
+                                      CTerrainHeight& result)
+{
+  // A tile's own posts first; the band past its last post (where the next
+  // posts are its neighbour's, as between Copernicus tiles) only when no
+  // tile holds the position within its posts. A tile as fine as GTOPO30
+  // keeps its place before it.
+  for (const bool beyondLastPost : {false, true})
+    for (const int tile : cell)
+      if (!Dropped[tile] && (Tiles[tile].DLat * Tiles[tile].DLon <= gtopo30PostArea) == finer &&
+          FineHeight(tile, latitude, longitude, beyondLastPost, result))
+        return true;
+  return false;
+}
+
+double CTerrainSources::Gtopo30PostArea(double latitude, double longitude)
+{
+  const int tile = Catalogue->FindTile(latitude, longitude, LastGtopo30Tile);
+  if (tile < 0)
+    return std::numeric_limits<double>::infinity();
+  LastGtopo30Tile = tile;
+  double& area = Gtopo30PostAreas[static_cast<std::size_t>(tile)];
+  if (std::isnan(area))
+  {
+    CTerrainHeader header;
+    bool read = false;
+    try
+    {
+      read = ReadTerrainHeader(Catalogue->HeaderPath(tile), header);
+    }
+    catch (const CTerrainHeaderError&)
+    {
+      // Said when GTOPO30 itself is asked; the fine tiles keep their place.
+    }
+    area = read && header.HasUsableGrid() ? header.XDim * header.YDim
+                                          : std::numeric_limits<double>::infinity();
+  }
+  return area;
 }
 
 void CTerrainSources::Prefetch(double latitude, double longitude)
@@ -507,4 +605,10 @@ CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
   if (result.Kind != EHeightKind::None)
     result.Source = got.Tile >= 0 ? SourceNames[got.Tile] : "GTOPO30";
   return result;
+}
+
+bool CTerrainSources::FolderChanged() const
+{
+  const CFolderListing now = ListFolder(Directory);
+  return now.Listed != FolderListed || StampFolder(Directory, now) != FolderStamp;
 }

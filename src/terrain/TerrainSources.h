@@ -1,13 +1,15 @@
 // CTerrainSources: the terrain height at a position from every source in the
-// terrain folder, finest first: SRTM and GeoTIFF tiles (see FineTile.h), then
-// the GTOPO30 tiles exactly as CGTOPO30 reads them. A fine tile's height is
+// terrain folder, finest first: SRTM and GeoTIFF tiles (see FineTile.h) and
+// the GTOPO30 tiles exactly as CGTOPO30 reads them, a tile no finer than the
+// GTOPO30 tile covering the position (by its header's spacing) giving way to
+// GTOPO30 there, unless GTOPO30 has no height for it. A fine tile's height is
 // bilinear in the four posts around the position; a void or missing post
 // among them hands the position on to the next tile, then to GTOPO30.
 // Positions are degrees (WGS84, north and east positive); heights whole
 // metres. Failures are values: a height's Kind is None when no source has
 // the position, Sea where a GTOPO30 tile holds its own NODATA value (-9999,
 // or whatever its header names); files that cannot be used are listed by
-// Skipped(). The one exception is GTOPO30's: a malformed header number
+// Skipped(), as is a folder that cannot be listed. The one exception is GTOPO30's: a malformed header number
 // throws CTerrainHeaderError. How posts are read (see ETerrainReading) is
 // chosen once, when the sources are made.
 #pragma once
@@ -19,9 +21,11 @@
 #include "terrain/TerrainHeight.h"
 #include "terrain/TileCache.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // How tiles are read. PerRequest reads only the posts a height needs, and
@@ -91,6 +95,12 @@ public:
   // folder was read, and any fine tile that failed to read later (which is
   // then no longer tried).
   const std::vector<CSkippedTile>& Skipped() const { return SkippedTiles; }
+  // True when the folder no longer holds what it held when these sources
+  // were made: a tile's name came or went, or its file changed (size,
+  // modification or change time, identity). Files that are no tiles do not
+  // count. Lists the folder; reads no tile.
+  bool FolderChanged() const;
+
   // The usable SRTM and GeoTIFF tiles, finest first.
   const std::vector<CFineTileInfo>& FineTiles() const { return Tiles; }
 
@@ -107,6 +117,13 @@ private:
   bool Post(int tile, int row, int col, float& value);
   void DropTile(int tile, const std::string& reason);
   CTerrainHeight Gtopo30Height(double latitude, double longitude);
+  // The first height among the cell's tiles that are finer than GTOPO30 at
+  // the position (finer true) or not (false).
+  bool FineHeightAmong(const std::vector<int>& cell, double latitude, double longitude, bool finer,
+                       double gtopo30PostArea, CTerrainHeight& result);
+  // One post's area of the GTOPO30 tile covering the position, square
+  // degrees; infinite where none does or its header does not read.
+  double Gtopo30PostArea(double latitude, double longitude);
 
   std::string Directory;
   std::shared_ptr<CTileCache> Cache;
@@ -122,4 +139,12 @@ private:
   // GDAL readers held open (with the memo) reading single posts.
   std::unique_ptr<CFinePostSource> FinePosts;
   std::unique_ptr<CGtopo30Heights> Gtopo;
+  std::shared_ptr<const CGtopo30Catalogue> Catalogue;
+  std::array<double, TileCount> Gtopo30PostAreas; // NaN until read
+  int LastGtopo30Tile = -1;
+
+  // The folder as it was read: whether it listed, and each name that could
+  // be a tile with the file it named.
+  bool FolderListed = false;
+  std::vector<std::pair<std::string, CFineTileMemo::CIdentity>> FolderStamp;
 };

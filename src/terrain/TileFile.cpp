@@ -1,5 +1,7 @@
 #include "terrain/TileFile.h"
 
+#include <cerrno>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,12 +54,16 @@ CFolderListing ListFolder(const std::string& directory)
   CFolderListing listing;
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
+  {
+    listing.Error = errno;
     return listing;
+  }
   // The listing's stream takes its own descriptor; ours stays for the checks.
   const int streamFd = ::dup(fd);
   DIR* folder = streamFd >= 0 ? ::fdopendir(streamFd) : nullptr;
   if (folder == nullptr)
   {
+    listing.Error = errno;
     if (streamFd >= 0)
       ::close(streamFd);
     ::close(fd);
@@ -69,6 +75,17 @@ CFolderListing ListFolder(const std::string& directory)
     listing.Entries.push_back({entry->d_name, entry->d_type});
   ::closedir(folder);
   return listing;
+}
+
+std::string UnlistedFolderReason(const CFolderListing& listing)
+{
+  switch (listing.Error)
+  {
+  case ENOENT: return "the terrain folder does not exist";
+  case ENOTDIR: return "the terrain folder is not a folder";
+  case EACCES: return "the terrain folder cannot be listed (no permission)";
+  default: return "the terrain folder cannot be listed";
+  }
 }
 
 ETileFileKind CheckListedTileFile(const CFolderListing& listing, const CFolderEntry& entry,

@@ -40,14 +40,15 @@ struct CFolderEntry
 
 // A folder read once, for every kind of tile in it, and kept open so that
 // its names are looked at without resolving the folder's path again.
-// Listed is false when the folder could not be read (missing, or no read
-// permission).
+// Listed is false when the folder could not be read (missing, not a folder,
+// or no read permission), with the errno of the failed open in Error.
 class CFolderListing
 {
 public:
   CFolderListing() = default;
   CFolderListing(CFolderListing&& other) noexcept
-    : Listed(other.Listed), Entries(std::move(other.Entries)), FolderFd(other.FolderFd)
+    : Listed(other.Listed), Error(other.Error), Entries(std::move(other.Entries)),
+      FolderFd(other.FolderFd)
   {
     other.FolderFd = -1;
   }
@@ -56,10 +57,14 @@ public:
   ~CFolderListing();
 
   bool Listed = false;
+  int Error = 0;
   std::vector<CFolderEntry> Entries;
   int FolderFd = -1;
 };
 CFolderListing ListFolder(const std::string& directory);
+
+// Why a folder that did not list cannot be used, in words for the user.
+std::string UnlistedFolderReason(const CFolderListing& listing);
 
 // What a listed name is, as CheckTileFile says, but telling a regular file
 // that cannot be read (Unreadable) too. The listing's type settles a plain

@@ -287,7 +287,8 @@ TEST(ProfileLogic, HiddenWindowWaitsForShowing)
 }
 
 // The tiles read stay with the reader while the process's terrain folder
-// stays; another folder, or a header that did not read, gets a new reader.
+// stays and holds the same files; a changed folder, another folder, or a
+// header that did not read, gets a new reader.
 TEST(ProfileLogic, TerrainReaderKeptWhileTheFolderStays)
 {
   CTileFolder first;
@@ -300,10 +301,10 @@ TEST(ProfileLogic, TerrainReaderKeptWhileTheFolderStays)
   ASSERT_TRUE(profile.View.HasProfile) << profile.View.Words;
   EXPECT_EQ(Heights(profile.View.Drawn), std::set<int>{100});
 
-  // Replaced on disk: the reader already holds the tile.
+  // Replaced on disk: the folder changed, so it is read again.
   WriteFlatTile(first, 200);
   profile.Logic.Recompute();
-  EXPECT_EQ(Heights(profile.View.Drawn), std::set<int>{100});
+  EXPECT_EQ(Heights(profile.View.Drawn), std::set<int>{200});
 
   profile.Objects.TerrainDirectory = second.Dir();
   profile.Logic.Recompute();
@@ -323,6 +324,42 @@ TEST(ProfileLogic, TerrainReaderKeptWhileTheFolderStays)
   profile.Logic.Recompute();
   ASSERT_TRUE(profile.View.HasProfile) << profile.View.Words;
   EXPECT_EQ(Heights(profile.View.Drawn), std::set<int>{400});
+}
+
+// Tiles added or removed while the program runs count at the next profile,
+// as they do in the main window at the next request.
+TEST(ProfileLogic, TilesAddedOrRemovedCountAtTheNextProfile)
+{
+  CTileFolder folder;
+  CLoneProfile profile(folder.Dir());
+  profile.View.Open();
+  profile.Logic.Follow(CLocator(52.5, 0.5), CLocator(52, 0));
+  ASSERT_TRUE(profile.View.HasProfile) << profile.View.Words;
+  EXPECT_TRUE(profile.View.Drawn.Incomplete) << "no tiles yet";
+
+  WriteFlatTile(folder, 100);
+  profile.Logic.Recompute();
+  EXPECT_FALSE(profile.View.Drawn.Incomplete);
+  EXPECT_EQ(Heights(profile.View.Drawn), std::set<int>{100});
+
+  // A finer tile over the whole path (3 arc-second SRTM, every post 250 m).
+  constexpr std::size_t Posts = 1201;
+  std::vector<unsigned char> flat(Posts * Posts * 2);
+  for (std::size_t i = 0; i < flat.size(); i += 2)
+    flat[i + 1] = 250;
+  folder.WriteBytes("N52E000.hgt", flat);
+  profile.Logic.Recompute();
+  EXPECT_EQ(Heights(profile.View.Drawn), std::set<int>{250});
+
+  folder.Remove("N52E000.hgt");
+  profile.Logic.Recompute();
+  EXPECT_EQ(Heights(profile.View.Drawn), std::set<int>{100});
+
+  folder.Remove("UKMAP.HDR");
+  folder.Remove("UKMAP.DEM");
+  profile.Logic.Recompute();
+  EXPECT_TRUE(profile.View.Drawn.Incomplete) << "the tile is gone";
+  EXPECT_TRUE(Contains(profile.View.Verdict, " Incomplete: ")) << profile.View.Verdict;
 }
 
 TEST(ProfileLogic, VerdictSentenceInEitherUnits)

@@ -368,6 +368,26 @@ TEST(Height, ToolTipNamesTheTileAndBadFineTilesGiveNoBox)
   EXPECT_TRUE(app.Window.Messages.empty());
 }
 
+// A terrain folder that cannot be listed gives "No Data" everywhere; the
+// Height field's tool tip says why rather than blaming the location.
+TEST(Height, ToolTipSaysWhenTheTerrainFolderCannotBeListed)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  scratch.WriteUniformTile(100);
+  app.Convert(LocatorFormatDecimal, "51.5 N 1.25 W");
+  EXPECT_EQ(app.Edit(EEdit::Height), "100 m");
+  app.Objects->TerrainDirectory = scratch.Path("sites.dat");
+  app.Logic->BaseLocatorChange();
+  EXPECT_EQ(app.Edit(EEdit::Height), "No Data");
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height],
+            "Height above MSL: the terrain folder is not a folder (" + scratch.Path("sites.dat") + ")");
+  EXPECT_TRUE(app.Window.Messages.empty());
+  app.Objects->TerrainDirectory = scratch.Dir();
+  app.Logic->BaseLocatorChange();
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], "Height above MSL from GTOPO30 UKMAP");
+}
+
 TEST(Home, SetFromAValidLocationShowsHomeAndLaterRanges)
 {
   CScratch scratch;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -221,3 +222,41 @@ TEST(CliHeightSource, ATileThatFailsLaterInTheRunIsNamedThenOnce)
   EXPECT_EQ(err, "vorlane-cli: skipped tile N11E010.hgt: GDAL cannot read its posts\n");
 }
 } // namespace
+
+// A tile this user may not read (here: the tests' user made nobody) is named
+// and passed over; every line before the point it would serve comes out, and
+// so does that point, without a height.
+TEST(CliHeightSource, ATileThisUserMayNotReadLosesNoLine)
+{
+  const CScratchFolder folder("vorlane-tiles");
+  ::chmod(folder.Dir().c_str(), 0755);
+  WriteFlatHgt(folder, "N10E010.hgt", 100);
+  WriteFlatHgt(folder, "N11E010.hgt", 200);
+  ::chmod(folder.Path("N10E010.hgt").c_str(), geteuid() == 0 ? 0600 : 0);
+  const CScratchFolder scratch("vorlane-cli");
+  std::string input;
+  constexpr int GoodLines = 1000;
+  for (int i = 0; i < GoodLines; ++i)
+    input += "11.5 10.5\n";
+  input += "10.5 10.5\n";
+  const std::string in = scratch.Write("in", input);
+  const std::string err = scratch.Path("err");
+  const std::string asNobody =
+    geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string command = asNobody + "'" + Cli + "' --terrain '" + folder.Dir() +
+                              "' --fields height_m < '" + in + "' 2> '" + err + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  std::array<char, 4096> buffer;
+  for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    out.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<std::string> lines = Lines(out);
+  ASSERT_EQ(lines.size(), std::size_t{GoodLines + 1});
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "200"), GoodLines);
+  EXPECT_EQ(lines.back(), "");
+  EXPECT_EQ(ReadFile(err), "vorlane-cli: skipped tile N10E010.hgt: cannot be read\n");
+}

@@ -462,3 +462,41 @@ TEST(FineTileNames, WhatTheFolderListingTakesForATile)
     EXPECT_EQ(IsGeoTiffTileName(c.Name), c.GeoTiff) << c.Name;
   }
 }
+
+// A zipped tile damaged inside its compressed posts: no height may come from
+// the posts it garbles, and the tile is passed over, named once, with its
+// reason, in both readings.
+TEST(FineTiles, AZippedTileDamagedInsideIsSkippedNotRead)
+{
+  const std::uintmax_t size = std::filesystem::file_size(DataDir + "/N36W085.hgt.zip");
+  for (const double at : {0.25, 0.5, 0.75})
+    for (ETerrainReading reading : {ETerrainReading::Cached, ETerrainReading::PerRequest})
+    {
+      SCOPED_TRACE(std::to_string(at) + (reading == ETerrainReading::Cached ? " cached" : " per request"));
+      CTileFolder folder;
+      Copy("N36W085.hgt.zip", folder);
+      WriteGtopoOverSample(folder);
+      {
+        std::fstream zip(folder.Path("N36W085.hgt.zip"), std::ios::in | std::ios::out | std::ios::binary);
+        zip.seekp(static_cast<std::streamoff>(static_cast<double>(size) * at));
+        zip.write("\x5a\xa5\x3c\xc3\x0f\xf0\x96\x69\x5a\xa5\x3c\xc3\x0f\xf0\x96\x69", 16);
+      }
+      CTerrainSources sources(folder.Dir(), reading);
+      for (const CRow& row : ReadTable())
+      {
+        const CTerrainHeight got = sources.GetHeight(row.Latitude, row.Longitude);
+        if (got.Source == "N36W085.hgt.zip")
+        {
+          EXPECT_EQ(got.Height, row.Srtm) << row.Case;
+        }
+      }
+      int named = 0;
+      for (const CSkippedTile& skipped : sources.Skipped())
+        if (skipped.File == "N36W085.hgt.zip")
+        {
+          ++named;
+          EXPECT_FALSE(skipped.Reason.empty());
+        }
+      EXPECT_EQ(named, 1);
+    }
+}
