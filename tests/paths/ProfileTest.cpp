@@ -229,6 +229,15 @@ TEST(ProfileTest, OddPaths)
   const CProfile polar = Compute(cases[1].Home, cases[1].Other, {}, terrain);
   EXPECT_GT(Middle(polar).Latitude, 89.99) << "the middle of the polar path is near the pole";
 
+  // From a Home at a pole the samples run down the location's meridian,
+  // whatever longitude the pole was given.
+  for (const double poleLon : {30.0, -150.0, 180.0})
+  {
+    const CProfile south = Compute(CLocator(-90, poleLon), CLocator(-89, 45), {}, terrain);
+    for (std::size_t i = 1; i < south.Samples.size(); ++i)
+      ASSERT_NEAR(south.Samples[i].Longitude, 45.0, 1e-9) << poleLon << ": sample " << i;
+  }
+
   // Zero length: one sample, clear.
   const CProfile same = Compute(CLocator(45, 7), CLocator(45, 7), {}, terrain);
   ASSERT_EQ(same.Samples.size(), 1u);
