@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -330,6 +331,10 @@ TProfileForm::TProfileForm(const CVorlaneWindow& units, const CProcessObjects& o
   auto* fields = new QHBoxLayout;
   auto addField = [&](QLineEdit*& edit, const QString& label, const QString& text) {
     auto* caption = new QLabel(label, this);
+    if (&edit == &HomeAntenna)
+      HomeAntennaCaption = caption;
+    if (&edit == &OtherAntenna)
+      OtherAntennaCaption = caption;
     edit = new QLineEdit(text, this);
     edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
     caption->setBuddy(edit);
@@ -375,6 +380,19 @@ QLineEdit* TProfileForm::Edit(EProfileEdit edit) const
 std::string TProfileForm::GetEditText(EProfileEdit edit) const
 {
   return Edit(edit)->text().toStdString();
+}
+
+void TProfileForm::SetEditText(EProfileEdit edit, const std::string& text)
+{
+  // The logic is already at work: its own change must not start it again.
+  const QSignalBlocker quiet(Edit(edit));
+  Edit(edit)->setText(QString::fromStdString(text));
+}
+
+void TProfileForm::SetHeightUnit(bool feet)
+{
+  HomeAntennaCaption->setText(feet ? tr("&Home antenna (ft)") : tr("&Home antenna (m)"));
+  OtherAntennaCaption->setText(feet ? tr("&Other antenna (ft)") : tr("&Other antenna (m)"));
 }
 
 void TProfileForm::MarkEdit(EProfileEdit edit, bool bad)
