@@ -34,7 +34,8 @@ bool PositiveFinite(double value) { return std::isfinite(value) && value > 0.0; 
 std::string Shortest(double value)
 {
   char buffer[32];
-  const auto [end, code] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  const auto [end, code] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return code == std::errc() ? std::string(buffer, end) : std::string();
 }
 

@@ -50,7 +50,8 @@ inline CGridHeight GridPointHeight(int value, const CTerrainHeader& header)
 {
   if (value == NoHeight)
     return {EHeightKind::None, value, 0.0};
-  return {value == header.NoData ? EHeightKind::Sea : EHeightKind::Land, value, static_cast<double>(value)};
+  return {value == header.NoData ? EHeightKind::Sea : EHeightKind::Land, value,
+          static_cast<double>(value)};
 }
 
 // lookup(lat, lon) gives a grid point's height and moves the position onto

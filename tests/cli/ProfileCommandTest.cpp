@@ -85,7 +85,8 @@ TEST(CliProfile, JsonOneObjectWithSummary)
        {"\"length_km\":149.353", "\"step_m\":50000", "\"frequency_mhz\":1296", "\"k\":1,",
         "\"antennas_m\":[30,20]", "\"incomplete\":false", "\"verdict\":\"",
         "{\"distance_km\":0,\"latitude\":49.21892,\"longitude\":-124.58333,\"terrain_m\":1205,"
-        "\"ground\":\"land\",\"source\":\"GTOPO30 W140N90\",\"bulge_m\":0,\"sight_m\":1235.4833671160088,"
+        "\"ground\":\"land\",\"source\":\"GTOPO30 W140N90\",\"bulge_m\":0,"
+        "\"sight_m\":1235.4833671160088,"
         "\"fresnel_m\":0,\"clearance_m\":30,\"clearance_fresnel\":null}"})
     EXPECT_NE(run.Out.find(part), std::string::npos) << part << "\n" << run.Out;
   EXPECT_TRUE(run.Err.empty()) << run.Err;

@@ -62,7 +62,8 @@ void WriteRampHgt(const CScratchFolder& folder, const std::string& name)
       bytes.push_back(static_cast<char>(height & 0xFF));
     }
   }
-  std::ofstream(folder.Path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(folder.Path(name), std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 const CProfileSample& Middle(const CProfile& profile)
