@@ -62,6 +62,22 @@ struct CProfileApp
     View.Open();
   }
 
+  // Typing text into the field is refused with words, nothing drawn; the
+  // text it held before draws again.
+  void TypeRefused(EProfileEdit field, const std::string& text, const std::string& words)
+  {
+    SCOPED_TRACE(text);
+    const std::string good = View.GetEditText(field);
+    View.Type(field, text);
+    EXPECT_TRUE(View.IsMarked(field));
+    EXPECT_FALSE(View.HasProfile);
+    EXPECT_EQ(View.Words, words);
+    EXPECT_TRUE(View.Verdict.empty()) << View.Verdict;
+    View.Type(field, good);
+    EXPECT_FALSE(View.IsMarked(field));
+    EXPECT_TRUE(View.HasProfile) << View.Words;
+  }
+
   CScratchFolder Sites;
   std::unique_ptr<CProcessObjects> Objects;
   CPlainWindow Window;
@@ -195,18 +211,7 @@ TEST(ProfileLogic, FieldsThatAreNotPositiveNumbersAreMarked)
       {EProfileEdit::OtherAntenna, "ten", "The other antenna height must be a positive number."},
   };
   for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.Text);
-    const std::string good = app.View.GetEditText(c.Field);
-    app.View.Type(c.Field, c.Text);
-    EXPECT_TRUE(app.View.IsMarked(c.Field));
-    EXPECT_FALSE(app.View.HasProfile);
-    EXPECT_EQ(app.View.Words, c.Words);
-    EXPECT_TRUE(app.View.Verdict.empty());
-    app.View.Type(c.Field, good);
-    EXPECT_FALSE(app.View.IsMarked(c.Field));
-    EXPECT_TRUE(app.View.HasProfile);
-  }
+    app.TypeRefused(c.Field, c.Text, c.Words);
   // Every bad field is marked; the words name the first.
   app.View.Type(EProfileEdit::EarthFactor, "0");
   app.View.Type(EProfileEdit::OtherAntenna, "-5");
@@ -423,17 +428,8 @@ TEST(ProfileLogic, ValuesOutsideTheirRangesAreRefusedWithTheRange)
   };
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.Text);
     app.Window.ClickUnit(!c.Imperial);
-    const std::string good = app.View.GetEditText(c.Field);
-    app.View.Type(c.Field, c.Text);
-    EXPECT_TRUE(app.View.IsMarked(c.Field));
-    EXPECT_FALSE(app.View.HasProfile);
-    EXPECT_EQ(app.View.Words, c.Words);
-    EXPECT_TRUE(app.View.Verdict.empty()) << app.View.Verdict;
-    app.View.Type(c.Field, good);
-    EXPECT_FALSE(app.View.IsMarked(c.Field));
-    EXPECT_TRUE(app.View.HasProfile) << app.View.Words;
+    app.TypeRefused(c.Field, c.Text, c.Words);
   }
   app.Window.ClickUnit(true);
 
