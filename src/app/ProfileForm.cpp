@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -135,8 +136,8 @@ TProfilePlot::CScale TProfilePlot::Scale() const
   for (const CProfileSample& s : Profile.Samples)
   {
     const double zone = ClearFresnelShare * s.FresnelM;
-    low = std::min({low, s.TerrainM + s.BulgeM, s.SightM - zone});
-    high = std::max({high, s.TerrainM + s.BulgeM, s.SightM + zone});
+    low = std::min({low, s.GroundM + s.BulgeM, s.SightM - zone});
+    high = std::max({high, s.GroundM + s.BulgeM, s.SightM + zone});
   }
   const double room = std::max(high - low, 1.0) * HeadRoom;
   scale.Low = (low - (low < 0.0 ? room : 0.0)) * scale.PerMetre;
@@ -221,7 +222,7 @@ void TProfilePlot::paintEvent(QPaintEvent*)
   ground.moveTo(scale.X(samples.front().DistanceKm), area.bottom());
   for (const CProfileSample& s : samples)
   {
-    ground.lineTo(scale.X(s.DistanceKm), scale.Y(s.TerrainM + s.BulgeM));
+    ground.lineTo(scale.X(s.DistanceKm), scale.Y(s.GroundM + s.BulgeM));
     bulge << QPointF(scale.X(s.DistanceKm), scale.Y(s.BulgeM));
   }
   ground.lineTo(scale.X(samples.back().DistanceKm), area.bottom());
@@ -257,10 +258,10 @@ void TProfilePlot::paintEvent(QPaintEvent*)
   // The antennas, and the worst point: where the terrain comes closest.
   painter.setPen(QPen(Qt::black, 2));
   for (const CProfileSample* s : {&samples.front(), &samples.back()})
-    painter.drawLine(QPointF(scale.X(s->DistanceKm), scale.Y(s->TerrainM)),
+    painter.drawLine(QPointF(scale.X(s->DistanceKm), scale.Y(s->GroundM)),
                      QPointF(scale.X(s->DistanceKm), scale.Y(s->SightM)));
   const CProfileSample& worst = samples[static_cast<std::size_t>(Profile.Worst)];
-  const QPointF worstGround(scale.X(worst.DistanceKm), scale.Y(worst.TerrainM + worst.BulgeM));
+  const QPointF worstGround(scale.X(worst.DistanceKm), scale.Y(worst.GroundM + worst.BulgeM));
   painter.setPen(QPen(WorstMark, 1, Qt::DotLine));
   painter.drawLine(worstGround, QPointF(worstGround.x(), scale.Y(worst.SightM)));
   painter.setPen(QPen(WorstMark, 2));
@@ -330,6 +331,10 @@ TProfileForm::TProfileForm(const CVorlaneWindow& units, const CProcessObjects& o
   auto* fields = new QHBoxLayout;
   auto addField = [&](QLineEdit*& edit, const QString& label, const QString& text) {
     auto* caption = new QLabel(label, this);
+    if (&edit == &HomeAntenna)
+      HomeAntennaCaption = caption;
+    if (&edit == &OtherAntenna)
+      OtherAntennaCaption = caption;
     edit = new QLineEdit(text, this);
     edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
     caption->setBuddy(edit);
@@ -375,6 +380,19 @@ QLineEdit* TProfileForm::Edit(EProfileEdit edit) const
 std::string TProfileForm::GetEditText(EProfileEdit edit) const
 {
   return Edit(edit)->text().toStdString();
+}
+
+void TProfileForm::SetEditText(EProfileEdit edit, const std::string& text)
+{
+  // The logic is already at work: its own change must not start it again.
+  const QSignalBlocker quiet(Edit(edit));
+  Edit(edit)->setText(QString::fromStdString(text));
+}
+
+void TProfileForm::SetHeightUnit(bool feet)
+{
+  HomeAntennaCaption->setText(feet ? tr("&Home antenna (ft)") : tr("&Home antenna (m)"));
+  OtherAntennaCaption->setText(feet ? tr("&Other antenna (ft)") : tr("&Other antenna (m)"));
 }
 
 void TProfileForm::MarkEdit(EProfileEdit edit, bool bad)

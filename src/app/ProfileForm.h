@@ -5,7 +5,7 @@
 // the 60 % first Fresnel zone and the worst point, with axes in km and m or
 // miles and feet; hovering (or the arrow keys, Home and End) shows distance,
 // height and clearance at a point.
-// TProfileForm adds the fields for the antenna heights (m), the frequency
+// TProfileForm adds the fields for the antenna heights (m or ft), the frequency
 // (MHz) and k, and the verdict in words: the Qt view of CProfileLogic
 // (app/ProfileLogic.h), which decides what is shown when, refusals included.
 #pragma once
@@ -79,6 +79,8 @@ public:
   CProfileLogic& Logic() { return ProfileLogic; }
 
   std::string GetEditText(EProfileEdit edit) const override;
+  void SetEditText(EProfileEdit edit, const std::string& text) override;
+  void SetHeightUnit(bool feet) override;
   void MarkEdit(EProfileEdit edit, bool bad) override;
   void SetVerdict(const std::string& text) override;
   void ShowProfile(const CProfile& profile, bool imperial) override;
@@ -90,6 +92,8 @@ public:
   QLineEdit* OtherAntenna = nullptr;
   QLineEdit* Frequency = nullptr;
   QLineEdit* EarthFactor = nullptr;
+  QLabel* HomeAntennaCaption = nullptr;
+  QLabel* OtherAntennaCaption = nullptr;
   QLabel* Verdict = nullptr;
   TProfilePlot* Plot = nullptr;
 

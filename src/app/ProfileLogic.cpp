@@ -14,6 +14,9 @@ namespace
 constexpr int KmDecimals = 1;
 constexpr int ShareDecimals = 2;
 constexpr int ReadOutKmDecimals = 2;
+constexpr int HeightDecimals = 2;
+// Longer names are cut in the verdict: it stays one short line.
+constexpr std::size_t MaxNameBytes = 40;
 
 // Fixed decimals, no locale.
 std::string Number(double value, int decimals)
@@ -35,6 +38,41 @@ const struct
     {EProfileEdit::EarthFactor, EProfileField::EarthFactor},
 };
 
+bool IsHeight(EProfileField field)
+{
+  return field == EProfileField::HomeAntenna || field == EProfileField::OtherAntenna;
+}
+
+// A height typed back into a field: to the centimetre (or 0.01 ft), no
+// trailing zeros.
+std::string HeightText(double value)
+{
+  std::string text = Number(value, HeightDecimals);
+  if (text.find('.') != std::string::npos)
+  {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+      text.pop_back();
+  }
+  return text;
+}
+
+// The location as the verdict names it: without blanks around it, cut on a
+// character's boundary when long.
+std::string VerdictName(const std::string& name)
+{
+  const auto first = name.find_first_not_of(" \t");
+  if (first == std::string::npos)
+    return "the location";
+  std::string text = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+  if (text.size() <= MaxNameBytes)
+    return text;
+  std::size_t cut = MaxNameBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return text.substr(0, cut) + "...";
+}
+
 // A refused option as a sentence: "The frequency must be a positive number."
 // Only "the" is capitalised: k is a symbol and keeps its case.
 std::string Sentence(const CProfileOptionError& error)
@@ -46,7 +84,7 @@ std::string Sentence(const CProfileOptionError& error)
 }
 } // namespace
 
-std::string ProfileVerdictSentence(const CProfile& profile, bool imperial)
+std::string ProfileVerdictSentence(const CProfile& profile, const std::string& to, bool imperial)
 {
   const double perKm = imperial ? MilesPerKilometre : 1.0;
   const double perMetre = imperial ? FeetPerMetre : 1.0;
@@ -60,6 +98,7 @@ std::string ProfileVerdictSentence(const CProfile& profile, bool imperial)
   case EProfileVerdict::FresnelObstructed: text = "Fresnel obstructed"; break;
   case EProfileVerdict::Blocked: text = "Blocked"; break;
   }
+  text += " from Home to " + VerdictName(to);
   const std::string at = Number(worst.DistanceKm * perKm, KmDecimals) + " " + km;
   if (worst.ClearanceM < 0.0)
     text += ": the terrain rises " + Number(-worst.ClearanceM * perMetre, 0) + " " + m +
@@ -100,9 +139,11 @@ CProfileLogic::CProfileLogic(CProfileView& view, const CVorlaneWindow& units,
 
 CProfileLogic::~CProfileLogic() = default;
 
-void CProfileLogic::Follow(const CLocator& location, const std::optional<CLocator>& home)
+void CProfileLogic::Follow(const CLocator& location, const std::optional<CLocator>& home,
+                           const std::string& name)
 {
   Location = location;
+  Name = name;
   Home = home;
   HaveRequest = true;
   if (View.IsOnScreen())
@@ -112,15 +153,35 @@ void CProfileLogic::Follow(const CLocator& location, const std::optional<CLocato
 CProfileOptionError CProfileLogic::ReadFields(CProfileOptions& options)
 {
   CProfileOptionError first;
+  const EHeightUnit heights = HeightsInFeet ? EHeightUnit::Feet : EHeightUnit::Metres;
   for (const auto& field : Fields)
   {
     const CProfileOptionError error =
-        ReadProfileOption(field.Field, View.GetEditText(field.Edit), options);
+        ReadProfileOption(field.Field, View.GetEditText(field.Edit), options, heights);
     View.MarkEdit(field.Edit, error.IsError());
     if (error.IsError() && !first.IsError())
       first = error;
   }
   return first;
+}
+
+void CProfileLogic::ShowHeightsIn(bool feet)
+{
+  const EHeightUnit from = HeightsInFeet ? EHeightUnit::Feet : EHeightUnit::Metres;
+  for (const auto& field : Fields)
+  {
+    if (!IsHeight(field.Field))
+      continue;
+    // A text that does not read stays as typed, to be read in the new unit.
+    CProfileOptions read;
+    if (ReadProfileOption(field.Field, View.GetEditText(field.Edit), read, from).IsError())
+      continue;
+    const double metres = field.Field == EProfileField::HomeAntenna ? read.HomeAntennaM
+                                                                    : read.OtherAntennaM;
+    View.SetEditText(field.Edit, HeightText(feet ? metres * FeetPerMetre : metres));
+  }
+  HeightsInFeet = feet;
+  View.SetHeightUnit(feet);
 }
 
 void CProfileLogic::ShowWords(const std::string& words)
@@ -131,6 +192,9 @@ void CProfileLogic::ShowWords(const std::string& words)
 
 void CProfileLogic::Recompute()
 {
+  const bool imperial = Units.IsChecked(ERadio::Imperial);
+  if (imperial != HeightsInFeet)
+    ShowHeightsIn(imperial);
   // Refusals in this order: the fields first, so a bad one is marked at once.
   CProfileOptions options;
   if (const CProfileOptionError refused = ReadFields(options); refused.IsError())
@@ -164,7 +228,6 @@ void CProfileLogic::Recompute()
     return ShowWords(headerError.what());
   }
 
-  const bool imperial = Units.IsChecked(ERadio::Imperial);
-  View.SetVerdict(ProfileVerdictSentence(Profile, imperial));
+  View.SetVerdict(ProfileVerdictSentence(Profile, Name, imperial));
   View.ShowProfile(Profile, imperial);
 }

@@ -11,8 +11,8 @@ struct CProfile;
 // The option fields, in the order the logic reads them.
 enum class EProfileEdit
 {
-  HomeAntenna, // metres
-  OtherAntenna, // metres
+  HomeAntenna, // metres, or feet while SetHeightUnit says so
+  OtherAntenna, // metres, or feet while SetHeightUnit says so
   Frequency, // MHz
   EarthFactor, // k
 };
@@ -23,6 +23,10 @@ public:
   virtual ~CProfileView() = default;
 
   virtual std::string GetEditText(EProfileEdit edit) const = 0;
+  // Replaces the field's text without running the logic again.
+  virtual void SetEditText(EProfileEdit edit, const std::string& text) = 0;
+  // The unit the antenna height fields are labelled with: feet or metres.
+  virtual void SetHeightUnit(bool feet) = 0;
   // Marks the field as holding a value that does not read, or clears the mark.
   virtual void MarkEdit(EProfileEdit edit, bool bad) = 0;
   // The verdict line above the plot; empty while no profile is drawn.

@@ -14,6 +14,7 @@ class CRequestListener
 public:
   virtual ~CRequestListener() = default;
   // record.Valid is false when the request gave no location; home is null
-  // unless Home has been set with "Set as Home".
+  // unless Home has been set with "Set as Home". record.Input is the text
+  // typed, or with HasName the site's Name.
   virtual void RequestDone(const CRecord& record, const CLocator* home) = 0;
 };

@@ -53,12 +53,15 @@ void CVorlaneLogic::BaseLocatorChange()
 {
   const int index = Window.GetFormatIndex();
   CLocator location;
+  // What the request was, for the windows beside this one to name it by.
+  Record.Input.clear();
+  Record.HasName = false;
   if (IsNotation(index))
   {
     Window.SetShown(EShown::Sites, false);
     Window.SetCaption(ECaption::ResultPanel, VorlaneCaption);
-    location = ReadNotation(Window.GetEditText(EEdit::BaseLocator),
-                            static_cast<ELocatorFormat>(index));
+    Record.Input = Window.GetEditText(EEdit::BaseLocator);
+    location = ReadNotation(Record.Input, static_cast<ELocatorFormat>(index));
   }
   else if (index == FormatSiteName)
     ReadSelectedSite(location);
@@ -168,6 +171,9 @@ void CVorlaneLogic::ReadSelectedSite(CLocator& location)
     Window.SetShown(EShown::Sites, true);
   const CPoint site = Objects.SiteList.GetPoint(Window.GetSitesIndex());
   Window.SetCaption(ECaption::ResultPanel, site.GetName());
+  Record.Name = site.GetName();
+  Record.Input = Record.Name;
+  Record.HasName = true;
   location = SiteLocation(site);
 }
 

@@ -1,8 +1,11 @@
 #include "cli/Output.h"
 
+#include "cli/CommandLine.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <ostream>
 #include <unistd.h>
 
 namespace
@@ -272,4 +275,9 @@ void CRecordWriter::WriteJsonValue(const CFieldRow& row, const CFieldValue& valu
   case EFieldKind::Real: Out.AppendDouble(value.Real); break;
   case EFieldKind::Bool: Out.Append(value.Flag ? "true" : "false"); break;
   }
+}
+
+void ReportSkippedTile(std::ostream& err, const CSkippedTile& tile)
+{
+  err << ProgramName << ": skipped tile " << tile.File << ": " << tile.Reason << '\n';
 }

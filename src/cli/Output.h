@@ -10,6 +10,7 @@
 #include "convert/Fields.h"
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,3 +73,7 @@ void AppendJsonString(COutBuffer& out, std::string_view text);
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
 // or code points beyond U+10FFFF).
 bool IsUtf8(std::string_view text);
+
+// A terrain file passed over, named on err as every run names one:
+// "vorlane-cli: skipped tile FILE: REASON".
+void ReportSkippedTile(std::ostream& err, const CSkippedTile& tile);

@@ -39,7 +39,8 @@ std::string Refusal(const CProfileOptionError& error, const std::string& text)
 {
   const std::string unit = ProfileFieldUnit(error.Field);
   std::string message = std::string(OptionName(error.Field)) + " " + error.Why;
-  if (!unit.empty())
+  // A range already names its unit.
+  if (!unit.empty() && !error.OutOfRange)
     message += " of " + unit;
   return message + ", not \"" + text + "\"";
 }
@@ -50,13 +51,18 @@ const char* GroundWord(const CProfileSample& sample)
 }
 
 // Fixed decimals, no locale: metres to the centimetre, km to the metre.
-void AppendFixed(COutBuffer& out, double value, int decimals)
+// The options' ranges keep every figure far below the buffer's size.
+std::string Fixed(double value, int decimals)
 {
   char buffer[64];
   const auto [end, code] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (code == std::errc())
-    out.Append(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+  return code == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+void AppendFixed(COutBuffer& out, double value, int decimals)
+{
+  out.Append(Fixed(value, decimals));
 }
 
 constexpr int KmDecimals = 3;
@@ -201,17 +207,20 @@ void AddProfileOptions(CLI::App& app, CProfileCommand& profile)
   app.add_option("--profile", profile.To,
                  "Prints the radio path profile from --home to TO as CSV (or --json):\n"
                  "terrain, earth bulge, line of sight, first Fresnel zone, clearance");
-  app.add_option("--frequency", profile.Frequency, "With --profile: frequency, MHz")
+  app.add_option("--frequency", profile.Frequency,
+                 "With --profile: frequency, MHz, 1 to 300000 (300 GHz)")
       ->default_str("144");
   app.add_option("--antennas", profile.Antennas,
-                 "With --profile: antenna heights above ground, HOME_M,TO_M")
+                 "With --profile: antenna heights above ground, HOME_M,TO_M,\n"
+                 "metres, above 0 and at most 10000")
       ->default_str("10,10");
   app.add_option("--k", profile.EarthFactor,
-                 "With --profile: effective earth-radius factor")
+                 "With --profile: effective earth-radius factor, 0.1 to 100")
       ->default_str("4/3");
   app.add_option("--step", profile.Step,
                  "With --profile: metres between samples (default: the finest terrain\n"
-                 "along the path, at least 10 m)");
+                 "along the path, at least 10 m); one not shorter than the path is\n"
+                 "halved to it, so that its middle is checked");
 }
 
 std::string CheckProfileCommand(CCommandLine& commandLine)
@@ -256,21 +265,23 @@ std::string CheckProfileCommand(CCommandLine& commandLine)
   return "";
 }
 
-int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::ostream& err)
+int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::ostream& err,
+                      const COstn15* grid)
 {
   const CProfileCommand& command = commandLine.Profile;
-  CConversion conversion(commandLine.Options, {});
+  // Through the conversion, so that a grid reference gives the position, and
+  // the path the range, that a conversion with the same options shows.
+  CConversion conversion(commandLine.Options, {}, grid);
   std::string error;
   if (!conversion.SetHome(TrimLine(commandLine.HomeText), error))
   {
     err << ProgramName << ": --home: " << error << '\n';
     return ExitFailed;
   }
-  CLocator to;
-  CLocationReader reader(commandLine.Options.From);
-  if (!reader.Read(TrimLine(command.To), to, error))
+  CRecord record;
+  if (!conversion.Convert(TrimLine(command.To), record))
   {
-    err << ProgramName << ": --profile: " << error << '\n';
+    err << ProgramName << ": --profile: " << record.Error << '\n';
     return ExitFailed;
   }
 
@@ -279,7 +290,11 @@ int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   try
   {
     CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached);
-    if (!ComputeProfile(conversion.GetHome(), to, command.Options, terrain, profile, refused))
+    const bool computed = ComputeProfile(conversion.GetHome(), record.Location(), command.Options,
+                                         terrain, profile, refused);
+    for (const CSkippedTile& tile : terrain.Skipped())
+      ReportSkippedTile(err, tile);
+    if (!computed)
     {
       err << ProgramName << ": " << OptionName(refused.Field) << " " << refused.Why << '\n';
       return ExitUsage;
@@ -301,13 +316,21 @@ int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::o
     buffer.Flush();
   }
   out << text << std::flush;
+  if (profile.StepShortened)
+    err << ProgramName << ": --step " << command.Step << " m is not shorter than the path ("
+        << Fixed(profile.LengthKm, KmDecimals) << " km): its middle is checked too, at a step of "
+        << Fixed(profile.StepM, MetreDecimals) << " m\n";
   // The verdict, for a reader of the CSV on a terminal; the JSON carries it.
   if (!commandLine.Json)
   {
     const CProfileSample& worst = profile.Samples[static_cast<std::size_t>(profile.Worst)];
+    const std::string metres = Fixed(worst.ClearanceM, 0);
+    std::string km = Fixed(worst.DistanceKm, 1);
+    // Whole km as before: "90 km", not "90.0 km".
+    if (km.ends_with(".0"))
+      km.resize(km.size() - 2);
     err << ProgramName << ": " << VerdictText(profile.Verdict) << "; worst clearance "
-        << std::lround(worst.ClearanceM) << " m at " << std::lround(worst.DistanceKm * 10) / 10.0
-        << " km\n";
+        << (metres == "-0" ? "0" : metres) << " m at " << km << " km\n";
   }
   if (profile.Incomplete)
     err << ProgramName << ": incomplete: some samples have no terrain height (counted as 0 m)\n";

@@ -17,6 +17,7 @@ namespace CLI
 class App;
 }
 struct CCommandLine;
+class COstn15;
 
 struct CProfileCommand
 {
@@ -31,7 +32,11 @@ struct CProfileCommand
 void AddProfileOptions(CLI::App& app, CProfileCommand& profile);
 
 // After the other options are read: empty when they go together and every
-// number is a positive finite one (filling Options), else why not.
+// number is a positive finite one within its range (filling Options), else
+// why not.
 std::string CheckProfileCommand(CCommandLine& commandLine);
 
-int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::ostream& err);
+// Home and TO are read as the conversion reads them; grid reads grid
+// references through OSTN15 when --datum ostn15 chose it.
+int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::ostream& err,
+                      const COstn15* grid = nullptr);

@@ -43,7 +43,7 @@ struct CRunStatus
   {
     // A bad tile is passed over like a missing one; the user hears of it once.
     for (const CSkippedTile& tile : conversion.TakeSkippedTiles())
-      std::cerr << ProgramName << ": skipped tile " << tile.File << ": " << tile.Reason << '\n';
+      ReportSkippedTile(std::cerr, tile);
     if (!record.Valid)
       SomeInvalid = true;
     if (!record.TerrainError.empty())
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
   if (!commandLine.Rotator.Address.empty())
     return RunRotatorCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Profile.To.empty())
-    return RunProfileCommand(commandLine, std::cout, std::cerr);
+    return RunProfileCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   // A run converts many points: whole tiles are read once and kept.
   CConversionOptions options = commandLine.Options;
   options.TerrainReading = ETerrainReading::Cached;

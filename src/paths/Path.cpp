@@ -66,18 +66,32 @@ void CPath::GetPointAlongPath(double distance, double& latitude, double& longitu
 void CPath::GetDestination(double bearing, double distance, double& latitude,
                            double& longitude) const
 {
+  if (distance == 0.0)
+  {
+    latitude = Lat1 * RadToDeg;
+    longitude = Lon1 * RadToDeg;
+    return;
+  }
   const double delta = distance / EarthRadius;
   const double theta = bearing * DegToRad;
 
-  const double sinLat =
-      std::clamp(std::sin(Lat1) * std::cos(delta) +
-                     std::cos(Lat1) * std::sin(delta) * std::cos(theta),
-                 -1.0, 1.0);
-  const double lat = std::asin(sinLat);
-  const double lon = Lon1 + std::atan2(std::sin(theta) * std::sin(delta) * std::cos(Lat1),
-                                       std::cos(delta) - std::sin(Lat1) * sinLat);
+  // With vectors rather than the spherical-trigonometry formula: that one
+  // takes atan2 of two roundings of zero at a pole, where cos(lat) is 0, and
+  // follows an arbitrary meridian. The north and east directions below stay
+  // defined there, north along the start's own meridian, as the bearing is.
+  const double sinLat = std::sin(Lat1);
+  const double cosLat = std::cos(Lat1);
+  const double sinLon = std::sin(Lon1);
+  const double cosLon = std::cos(Lon1);
+  const double start[3] = {cosLat * cosLon, cosLat * sinLon, sinLat};
+  const double north[3] = {-sinLat * cosLon, -sinLat * sinLon, cosLat};
+  const double east[3] = {-sinLon, cosLon, 0.0};
+  double point[3];
+  for (int i = 0; i < 3; ++i)
+    point[i] = std::cos(delta) * start[i] +
+               std::sin(delta) * (std::cos(theta) * north[i] + std::sin(theta) * east[i]);
 
-  latitude = lat * RadToDeg;
-  // remainder keeps both +180 and -180 as given rather than folding one into the other.
-  longitude = std::remainder(lon * RadToDeg, FullTurnDeg);
+  latitude = std::atan2(point[2], std::hypot(point[0], point[1])) * RadToDeg;
+  // remainder keeps both +180 and -180 as atan2 gives them rather than folding one into the other.
+  longitude = std::remainder(std::atan2(point[1], point[0]) * RadToDeg, FullTurnDeg);
 }

@@ -1,5 +1,6 @@
 #include "paths/Profile.h"
 
+#include "locator/Units.h"
 #include "paths/Path.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"
@@ -28,6 +29,54 @@ constexpr double StepSlack = 1e-9;
 const char* const NotPositiveWhy = "must be a positive number";
 
 bool PositiveFinite(double value) { return std::isfinite(value) && value > 0.0; }
+
+// Shortest fixed-point text that reads back, no locale.
+std::string Shortest(double value)
+{
+  char buffer[32];
+  const auto [end, code] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return code == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+// The option's value (antenna heights in metres) against its range; the
+// words give antenna heights in the unit they were typed in.
+CProfileOptionError CheckOption(EProfileField field, double value, EHeightUnit heights)
+{
+  if (!PositiveFinite(value))
+    return {field, NotPositiveWhy};
+  switch (field)
+  {
+  case EProfileField::HomeAntenna:
+  case EProfileField::OtherAntenna:
+    if (value > MaxAntennaM)
+    {
+      const bool feet = heights == EHeightUnit::Feet;
+      // Whole feet, rounded down, so that the limit named is allowed.
+      return {field,
+              "must be above 0 and at most " +
+                  Shortest(feet ? std::floor(MaxAntennaM * FeetPerMetre) : MaxAntennaM) +
+                  (feet ? " feet" : " metres"),
+              true};
+    }
+    break;
+  case EProfileField::Frequency:
+    if (value < MinFrequencyMHz || value > MaxFrequencyMHz)
+      return {field,
+              "must be from " + Shortest(MinFrequencyMHz) + " to " + Shortest(MaxFrequencyMHz) +
+                  " MHz",
+              true};
+    break;
+  case EProfileField::EarthFactor:
+    if (value < MinEarthFactor || value > MaxEarthFactor)
+      return {field, "must be from " + Shortest(MinEarthFactor) + " to " + Shortest(MaxEarthFactor),
+              true};
+    break;
+  case EProfileField::Step:
+  case EProfileField::None: break;
+  }
+  return {};
+}
 
 int CellKey(int latitude, int longitude) { return latitude * 1000 + longitude; }
 
@@ -110,7 +159,7 @@ const char* ProfileFieldUnit(EProfileField field)
 }
 
 CProfileOptionError ReadProfileOption(EProfileField field, std::string_view text,
-                                      CProfileOptions& options)
+                                      CProfileOptions& options, EHeightUnit heights)
 {
   double* member = nullptr;
   switch (field)
@@ -126,6 +175,11 @@ CProfileOptionError ReadProfileOption(EProfileField field, std::string_view text
   double value = 0.0;
   if (!ReadPositiveNumber(text, value))
     return {field, NotPositiveWhy};
+  const bool height = field == EProfileField::HomeAntenna || field == EProfileField::OtherAntenna;
+  if (height && heights == EHeightUnit::Feet)
+    value /= FeetPerMetre;
+  if (CProfileOptionError error = CheckOption(field, value, heights); error.IsError())
+    return error;
   *member = value;
   return {};
 }
@@ -143,8 +197,9 @@ CProfileOptionError CheckProfileOptions(const CProfileOptions& options)
       {options.EarthFactor, EProfileField::EarthFactor},
   };
   for (const auto& check : checks)
-    if (!PositiveFinite(check.Value))
-      return {check.Field, NotPositiveWhy};
+    if (CProfileOptionError error = CheckOption(check.Field, check.Value, EHeightUnit::Metres);
+        error.IsError())
+      return error;
   if (options.StepM != 0.0 && !PositiveFinite(options.StepM))
     return {EProfileField::Step, NotPositiveWhy};
   return {};
@@ -223,6 +278,14 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
     return false;
   }
 
+  // A step as long as the path would check nothing between the ends.
+  profile.StepShortened = false;
+  if (lengthM > 0.0 && StepCount(lengthM, stepM) < 2)
+  {
+    profile.StepShortened = options.StepM != 0.0;
+    stepM = lengthM / 2.0;
+  }
+
   const int steps = StepCount(lengthM, stepM);
   profile.Samples.resize(static_cast<std::size_t>(steps) + 1);
   profile.Sources.clear();
@@ -256,6 +319,7 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
     sample.HasHeight = height.Kind != EHeightKind::None;
     sample.Sea = height.Kind == EHeightKind::Sea;
     sample.TerrainM = height.Kind == EHeightKind::Land ? height.Metres : 0;
+    sample.GroundM = height.Kind == EHeightKind::Land ? height.Interpolated : 0.0;
     if (!sample.HasHeight)
     {
       profile.Incomplete = true;
@@ -273,8 +337,8 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
     sample.Source = lastIndex;
   }
 
-  const double homeTop = profile.Samples.front().TerrainM + options.HomeAntennaM;
-  const double otherTop = profile.Samples.back().TerrainM + options.OtherAntennaM;
+  const double homeTop = profile.Samples.front().GroundM + options.HomeAntennaM;
+  const double otherTop = profile.Samples.back().GroundM + options.OtherAntennaM;
   const double wavelengthM = SpeedOfLightMps / (options.FrequencyMHz * HzPerMHz);
   const double bulgeDivisor = 2.0 * options.EarthFactor * EarthRadiusM;
 
@@ -291,7 +355,7 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
     sample.BulgeM = d1 * d2 / bulgeDivisor;
     sample.SightM = lengthM > 0.0 ? homeTop + (otherTop - homeTop) * (d1 / lengthM) : homeTop;
     sample.FresnelM = lengthM > 0.0 ? std::sqrt(wavelengthM * d1 * d2 / lengthM) : 0.0;
-    sample.ClearanceM = sample.SightM - (sample.TerrainM + sample.BulgeM);
+    sample.ClearanceM = sample.SightM - (sample.GroundM + sample.BulgeM);
     if (sample.ClearanceM < 0.0)
       blocked = true;
     if (sample.ClearanceM < profile.Samples[static_cast<std::size_t>(worstBare)].ClearanceM)

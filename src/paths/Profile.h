@@ -5,8 +5,9 @@
 // radius sqrt(lambda*d1*d2/(d1+d2)) and the clearance of the line of sight
 // over terrain plus bulge. Distances are km along the path and metres for
 // steps and heights; positions WGS84 degrees; frequencies MHz.
-// Failures are values: a bad option or too many samples gives false with the
-// option refused and why (CProfileOptionError); a sample with no terrain
+// Failures are values: a bad option (not a number, or outside its physical
+// range below) or too many samples gives false with the option refused and
+// why (CProfileOptionError); a sample with no terrain
 // height makes the result Incomplete (it counts as 0 m, as sea does). A malformed GTOPO30 header throws
 // CTerrainHeaderError from CTerrainSources, for the caller's edge to catch.
 #pragma once
@@ -34,6 +35,13 @@ inline constexpr double Gtopo30StepM = 30.0 / 3600.0 * std::numbers::pi / 180.0 
 inline constexpr int MaxProfileSamples = 100000;
 // The share of the first Fresnel zone that must be free for a clear path.
 inline constexpr double ClearFresnelShare = 0.6;
+// What the options may be: past these the figures mean nothing physical, or
+// overflow. Antenna heights are above 0 and at most MaxAntennaM.
+inline constexpr double MaxAntennaM = 10000.0;
+inline constexpr double MinFrequencyMHz = 1.0;
+inline constexpr double MaxFrequencyMHz = 300000.0;
+inline constexpr double MinEarthFactor = 0.1;
+inline constexpr double MaxEarthFactor = 100.0;
 
 struct CProfileOptions
 {
@@ -53,12 +61,13 @@ struct CProfileSample
   double Longitude = 0.0;
   bool HasHeight = false;  // false: no source has it (counted as 0 m)
   bool Sea = false;        // GTOPO30's sea (counted as 0 m)
-  int TerrainM = 0;        // as used: 0 for sea and for no height
+  int TerrainM = 0;        // GroundM in whole metres, for texts
+  double GroundM = 0.0;    // as used, interpolated: 0 for sea and for no height
   int Source = -1;         // index into CProfile::Sources, -1 for none
   double BulgeM = 0.0;
   double SightM = 0.0;     // line of sight above sea level (bulge excluded)
   double FresnelM = 0.0;   // first Fresnel zone radius; 0 at the ends
-  double ClearanceM = 0.0; // SightM - (TerrainM + BulgeM)
+  double ClearanceM = 0.0; // SightM - (GroundM + BulgeM)
   // ClearanceM / FresnelM; NaN where FresnelM is 0.
   double ClearanceShare = std::numeric_limits<double>::quiet_NaN();
 };
@@ -78,6 +87,9 @@ struct CProfile
   std::vector<std::string> Sources;    // the height sources named by samples
   double LengthKm = 0.0;
   double StepM = 0.0; // the step used
+  // The step given was not shorter than the path: halved to the path, so
+  // that its middle is checked too (a default step is cut alike, unsaid).
+  bool StepShortened = false;
   CProfileOptions Options;
   EProfileVerdict Verdict = EProfileVerdict::Clear;
   // The sample with the lowest ClearanceShare; where no sample has a Fresnel
@@ -103,6 +115,8 @@ struct CProfileOptionError
 {
   EProfileField Field = EProfileField::None;
   std::string Why;
+  // A number outside its range: Why names the range with its unit.
+  bool OutOfRange = false;
 
   bool IsError() const { return Field != EProfileField::None; }
   // The option's name and why: "the frequency must be a positive number".
@@ -121,13 +135,22 @@ const char* ProfileFieldUnit(EProfileField field);
 // are allowed).
 bool ReadPositiveNumber(std::string_view text, double& value);
 
-// Reads one option as typed into its member of options (which is left as it
-// was when the text does not read): the one place option texts are judged.
-CProfileOptionError ReadProfileOption(EProfileField field, std::string_view text,
-                                      CProfileOptions& options);
+// The unit antenna heights are typed in; they are kept in metres.
+enum class EHeightUnit
+{
+  Metres,
+  Feet,
+};
 
-// No error when every option is a positive finite number (StepM may also be
-// 0, the default); else the first one that is not.
+// Reads one option as typed into its member of options (which is left as it
+// was when the text does not read or is out of range): the one place option
+// texts are judged.
+CProfileOptionError ReadProfileOption(EProfileField field, std::string_view text,
+                                      CProfileOptions& options,
+                                      EHeightUnit heights = EHeightUnit::Metres);
+
+// No error when every option is a positive finite number within its range
+// (StepM may also be 0, the default); else the first one that is not.
 CProfileOptionError CheckProfileOptions(const CProfileOptions& options);
 
 // Computes the profile from home to other (both valid). False, with the

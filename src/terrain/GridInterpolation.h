@@ -36,19 +36,22 @@ private:
 };
 
 // A height as the grid gives it: its kind, and the bare value (metres for
-// land, the NODATA value for sea, NoHeight for none).
+// land, the NODATA value for sea, NoHeight for none); for land also the
+// mean before rounding, metres.
 struct CGridHeight
 {
   EHeightKind Kind = EHeightKind::None;
   int Value = NoHeight;
+  double Interpolated = 0.0;
 };
 
 // What one grid point's value means under the header read last.
 inline CGridHeight GridPointHeight(int value, const CTerrainHeader& header)
 {
   if (value == NoHeight)
-    return {EHeightKind::None, value};
-  return {value == header.NoData ? EHeightKind::Sea : EHeightKind::Land, value};
+    return {EHeightKind::None, value, 0.0};
+  return {value == header.NoData ? EHeightKind::Sea : EHeightKind::Land, value,
+          static_cast<double>(value)};
 }
 
 // lookup(lat, lon) gives a grid point's height and moves the position onto
@@ -76,9 +79,9 @@ template <class TLookup>
 
   const int noData = header.NoData;
   if (std::all_of(h, h + Neighbours, [&](int v) { return v == noData; }))
-    return {EHeightKind::Sea, noData};
+    return {EHeightKind::Sea, noData, 0.0};
   if (std::all_of(h, h + Neighbours, [](int v) { return v == NoHeight; }))
-    return {EHeightKind::None, NoHeight};
+    return {EHeightKind::None, NoHeight, 0.0};
 
   const double maxDist = diagonal.Of(header.XDim, header.YDim);
   double weightedSum = 0.0;
@@ -100,13 +103,14 @@ template <class TLookup>
     ++landCount;
   }
   if (landCount == 0)
-    return {EHeightKind::Sea, noData};
+    return {EHeightKind::Sea, noData, 0.0};
 
   if (totalWeight > 0.0)
   {
     const double mean = weightedSum / totalWeight;
     if (std::isfinite(mean))
-      return {EHeightKind::Land, RoundHeight(mean)};
+      return {EHeightKind::Land, RoundHeight(mean), mean};
   }
-  return {EHeightKind::Land, RoundHeight(landSum / landCount)};
+  const double mean = landSum / landCount;
+  return {EHeightKind::Land, RoundHeight(mean), mean};
 }

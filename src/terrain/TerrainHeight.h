@@ -21,6 +21,9 @@ struct CTerrainHeight
 {
   EHeightKind Kind = EHeightKind::None;
   int Metres = 0; // above mean sea level, for Land
+  // Metres before rounding, as interpolated between the posts, for Land:
+  // for figures computed from many heights, which rounding would skew.
+  double Interpolated = 0.0;
   // Where it came from: the tile's file name ("N51W001.hgt"), "GTOPO30 " and
   // the catalogue name ("GTOPO30 W020N90"), or empty for None.
   std::string Source;

@@ -539,6 +539,7 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
     return false;
   result.Kind = EHeightKind::Land;
   result.Metres = RoundHeight(metres);
+  result.Interpolated = metres;
   result.Height = result.Metres;
   result.Source = t.File;
   return true;
@@ -591,7 +592,10 @@ CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
   result.Kind = got.Height.Kind;
   result.Height = got.Height.Value;
   if (result.Kind == EHeightKind::Land)
+  {
     result.Metres = got.Height.Value;
+    result.Interpolated = got.Height.Interpolated;
+  }
   // Named once per tile: "GTOPO30 " + the tile's name, the same text every
   // point of the tile would build (tests/terrain's source tests).
   static const std::array<std::string, TileCount> SourceNames = [] {

@@ -85,7 +85,8 @@ private slots:
     const CProfile& shown = Form()->Plot->GetProfile();
     QCOMPARE(shown.Samples.size(), Form()->Logic().GetProfile().Samples.size());
     QCOMPARE(shown.Verdict, EProfileVerdict::FresnelObstructed);
-    QCOMPARE(Form()->Verdict->text(), QString::fromStdString(ProfileVerdictSentence(shown, false)));
+    QCOMPARE(Form()->Verdict->text(), QString::fromStdString(
+                 ProfileVerdictSentence(shown, "Coast Mountains summit", false)));
 
     // Resizable: the plot takes the room.
     const QSize before = Form()->Plot->size();
@@ -171,7 +172,7 @@ private slots:
     Form()->OtherAntenna->setText("100");
     Form()->Frequency->setText("10000");
     QCOMPARE(Form()->Plot->GetProfile().Verdict, EProfileVerdict::Clear);
-    QVERIFY(Form()->Verdict->text().startsWith("Clear: "));
+    QVERIFY(Form()->Verdict->text().startsWith("Clear from Home to Coast Mountains summit: "));
   }
 
   void HoverReadsOutThePointUnderTheMouse()

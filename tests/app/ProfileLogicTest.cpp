@@ -62,6 +62,22 @@ struct CProfileApp
     View.Open();
   }
 
+  // Typing text into the field is refused with words, nothing drawn; the
+  // text it held before draws again.
+  void TypeRefused(EProfileEdit field, const std::string& text, const std::string& words)
+  {
+    SCOPED_TRACE(text);
+    const std::string good = View.GetEditText(field);
+    View.Type(field, text);
+    EXPECT_TRUE(View.IsMarked(field));
+    EXPECT_FALSE(View.HasProfile);
+    EXPECT_EQ(View.Words, words);
+    EXPECT_TRUE(View.Verdict.empty()) << View.Verdict;
+    View.Type(field, good);
+    EXPECT_FALSE(View.IsMarked(field));
+    EXPECT_TRUE(View.HasProfile) << View.Words;
+  }
+
   CScratchFolder Sites;
   std::unique_ptr<CProcessObjects> Objects;
   CPlainWindow Window;
@@ -123,7 +139,8 @@ TEST(ProfileLogic, DrawsTheLibrarysProfileAndSaysItsVerdict)
   EXPECT_TRUE(Contains(app.Window.GetCaption(ECaption::Range), Fixed(shown.LengthKm, 1)))
       << app.Window.GetCaption(ECaption::Range);
   const CProfileSample& worst = expected.Samples[static_cast<std::size_t>(expected.Worst)];
-  EXPECT_EQ(app.View.Verdict, "Fresnel obstructed: the worst clearance is " +
+  EXPECT_EQ(app.View.Verdict, "Fresnel obstructed from Home to Coast Mountains summit: "
+                              "the worst clearance is " +
                                   std::to_string(std::lround(worst.ClearanceM)) + " m at " +
                                   Fixed(worst.DistanceKm, 1) + " km, " +
                                   Fixed(worst.ClearanceShare, 2) +
@@ -172,7 +189,8 @@ TEST(ProfileLogic, HomeItselfIsOneClearSample)
   app.Window.ClickSite(0);
   ASSERT_TRUE(app.View.HasProfile);
   EXPECT_EQ(app.View.Drawn.Samples.size(), std::size_t{1});
-  EXPECT_EQ(app.View.Verdict, "Clear: the worst clearance is 10 m at 0.0 km. Path 0.0 km.");
+  EXPECT_EQ(app.View.Verdict, "Clear from Home to Vancouver Island summit: the worst clearance "
+                              "is 10 m at 0.0 km. Path 0.0 km.");
 }
 
 TEST(ProfileLogic, FieldsThatAreNotPositiveNumbersAreMarked)
@@ -193,18 +211,7 @@ TEST(ProfileLogic, FieldsThatAreNotPositiveNumbersAreMarked)
       {EProfileEdit::OtherAntenna, "ten", "The other antenna height must be a positive number."},
   };
   for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.Text);
-    const std::string good = app.View.GetEditText(c.Field);
-    app.View.Type(c.Field, c.Text);
-    EXPECT_TRUE(app.View.IsMarked(c.Field));
-    EXPECT_FALSE(app.View.HasProfile);
-    EXPECT_EQ(app.View.Words, c.Words);
-    EXPECT_TRUE(app.View.Verdict.empty());
-    app.View.Type(c.Field, good);
-    EXPECT_FALSE(app.View.IsMarked(c.Field));
-    EXPECT_TRUE(app.View.HasProfile);
-  }
+    app.TypeRefused(c.Field, c.Text, c.Words);
   // Every bad field is marked; the words name the first.
   app.View.Type(EProfileEdit::EarthFactor, "0");
   app.View.Type(EProfileEdit::OtherAntenna, "-5");
@@ -221,7 +228,7 @@ TEST(ProfileLogic, FieldsThatAreNotPositiveNumbersAreMarked)
   app.View.Type(EProfileEdit::Frequency, "10000");
   EXPECT_EQ(app.View.Drawn.Verdict, EProfileVerdict::Clear);
   EXPECT_EQ(app.View.Drawn.Options.HomeAntennaM, 100);
-  EXPECT_EQ(app.View.Verdict.rfind("Clear: ", 0), 0u) << app.View.Verdict;
+  EXPECT_EQ(app.View.Verdict.rfind("Clear from Home to ", 0), 0u) << app.View.Verdict;
 }
 
 // Which refusal wins when several hold: the fields, then no request, no
@@ -375,18 +382,26 @@ TEST(ProfileLogic, VerdictSentenceInEitherUnits)
   profile.Samples[1].ClearanceShare = -0.25;
   const std::string incomplete =
       " Incomplete: some points have no terrain height and are drawn at sea level.";
-  EXPECT_EQ(ProfileVerdictSentence(profile, false),
-            "Blocked: the terrain rises 7 m above the line of sight at 5.0 km, -0.25 of the "
-            "first Fresnel radius (0.6 needed). Path 12.3 km." + incomplete);
-  EXPECT_EQ(ProfileVerdictSentence(profile, true),
-            "Blocked: the terrain rises 24 ft above the line of sight at 3.1 miles, -0.25 of the "
-            "first Fresnel radius (0.6 needed). Path 7.7 miles." + incomplete);
+  EXPECT_EQ(ProfileVerdictSentence(profile, "IO91WM", false),
+            "Blocked from Home to IO91WM: the terrain rises 7 m above the line of sight at 5.0 km, "
+            "-0.25 of the first Fresnel radius (0.6 needed). Path 12.3 km." + incomplete);
+  EXPECT_EQ(ProfileVerdictSentence(profile, "IO91WM", true),
+            "Blocked from Home to IO91WM: the terrain rises 24 ft above the line of sight at 3.1 "
+            "miles, -0.25 of the first Fresnel radius (0.6 needed). Path 7.7 miles." + incomplete);
   profile.Verdict = EProfileVerdict::FresnelObstructed;
   profile.Incomplete = false;
   profile.Samples[1].ClearanceM = 3.0;
   profile.Samples[1].ClearanceShare = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(ProfileVerdictSentence(profile, false),
-            "Fresnel obstructed: the worst clearance is 3 m at 5.0 km. Path 12.3 km.");
+  EXPECT_EQ(ProfileVerdictSentence(profile, "", false),
+            "Fresnel obstructed from Home to the location: the worst clearance is 3 m at 5.0 km. "
+            "Path 12.3 km.");
+  // A long name is cut, on a character's boundary, to keep the line short.
+  const std::string cut =
+      ProfileVerdictSentence(profile, "Ümlaut " + std::string(100, 'x') + " end", false);
+  EXPECT_EQ(cut.rfind("Fresnel obstructed from Home to Ümlaut xxx", 0), 0u) << cut;
+  EXPECT_EQ(cut.find(" end"), std::string::npos) << cut;
+  EXPECT_NE(cut.find("...: the worst clearance is 3 m"), std::string::npos) << cut;
+  EXPECT_LT(cut.size(), 140u) << cut;
 }
 
 TEST(ProfileLogic, ReadOutOfOneSample)
@@ -422,4 +437,98 @@ TEST(ProfileLogic, ReadOutOfOneSample)
     sample.ClearanceShare = c.Share;
     EXPECT_EQ(ProfileReadOut(sample, c.Imperial), c.Text);
   }
+}
+
+// The window refuses the values the command line refuses, with the same
+// reason: the range, in the unit of the field.
+TEST(ProfileLogic, ValuesOutsideTheirRangesAreRefusedWithTheRange)
+{
+  CProfileApp app;
+  app.OpenOverTheStrait();
+  const struct
+  {
+    EProfileEdit Field;
+    const char* Text;
+    bool Imperial;
+    const char* Words;
+  } cases[] = {
+      {EProfileEdit::HomeAntenna, "1e308", false,
+       "Home's antenna height must be above 0 and at most 10000 metres."},
+      {EProfileEdit::OtherAntenna, "10000.5", false,
+       "The other antenna height must be above 0 and at most 10000 metres."},
+      {EProfileEdit::OtherAntenna, "40000", true,
+       "The other antenna height must be above 0 and at most 32808 feet."},
+      {EProfileEdit::EarthFactor, "1e-320", false, "k must be from 0.1 to 100."},
+      {EProfileEdit::EarthFactor, "101", true, "k must be from 0.1 to 100."},
+      {EProfileEdit::Frequency, "1e-320", false, "The frequency must be from 1 to 300000 MHz."},
+      {EProfileEdit::Frequency, "1e6", false, "The frequency must be from 1 to 300000 MHz."},
+  };
+  for (const auto& c : cases)
+  {
+    app.Window.ClickUnit(!c.Imperial);
+    app.TypeRefused(c.Field, c.Text, c.Words);
+  }
+  app.Window.ClickUnit(true);
+
+  // The extremes allowed draw finite figures, and a verdict of ordinary length.
+  app.View.Type(EProfileEdit::HomeAntenna, "10000");
+  app.View.Type(EProfileEdit::EarthFactor, "0.1");
+  app.View.Type(EProfileEdit::Frequency, "1");
+  ASSERT_TRUE(app.View.HasProfile) << app.View.Words;
+  for (const CProfileSample& s : app.View.Drawn.Samples)
+    ASSERT_TRUE(std::isfinite(s.ClearanceM) && std::isfinite(s.BulgeM) &&
+                std::isfinite(s.FresnelM) && std::isfinite(s.SightM));
+  EXPECT_LT(app.View.Verdict.size(), 200u) << app.View.Verdict;
+}
+
+// With the imperial button the antenna heights are typed and shown in feet,
+// and kept in metres: switching converts what the fields hold.
+TEST(ProfileLogic, AntennaHeightsInFeetWithTheImperialButton)
+{
+  CProfileApp app;
+  app.OpenOverTheStrait();
+  EXPECT_FALSE(app.View.HeightsInFeet);
+  app.Window.ClickUnit(false);
+  EXPECT_TRUE(app.View.HeightsInFeet);
+  EXPECT_EQ(app.View.GetEditText(EProfileEdit::HomeAntenna), "32.81");
+  EXPECT_EQ(app.View.GetEditText(EProfileEdit::OtherAntenna), "32.81");
+  EXPECT_EQ(app.View.GetEditText(EProfileEdit::Frequency), "144") << "not a height";
+  EXPECT_NEAR(app.View.Drawn.Options.HomeAntennaM, 10.0, 0.001);
+
+  app.View.Type(EProfileEdit::HomeAntenna, "100");
+  EXPECT_NEAR(app.View.Drawn.Options.HomeAntennaM, 30.48, 0.0001);
+  // Home stands 100 ft above its ground.
+  const CProfileSample& home = app.View.Drawn.Samples.front();
+  EXPECT_NEAR(home.ClearanceM, 30.48, 0.0001);
+  app.View.Type(EProfileEdit::OtherAntenna, "tall");
+  EXPECT_TRUE(app.View.IsMarked(EProfileEdit::OtherAntenna));
+
+  // Back to metres: what reads is converted, what does not is left as typed.
+  app.Window.ClickUnit(true);
+  EXPECT_FALSE(app.View.HeightsInFeet);
+  EXPECT_EQ(app.View.GetEditText(EProfileEdit::HomeAntenna), "30.48");
+  EXPECT_EQ(app.View.GetEditText(EProfileEdit::OtherAntenna), "tall");
+  app.View.Type(EProfileEdit::OtherAntenna, "32.81");
+  EXPECT_NEAR(app.View.Drawn.Options.OtherAntennaM, 32.81, 1e-9) << "metres again";
+  // Clicking the button already checked changes nothing.
+  app.Window.ClickUnit(true);
+  EXPECT_EQ(app.View.GetEditText(EProfileEdit::HomeAntenna), "30.48");
+}
+
+// The verdict names both ends: Home and the site or the text typed.
+TEST(ProfileLogic, VerdictNamesBothEnds)
+{
+  CProfileApp app;
+  app.OpenOverTheStrait();
+  EXPECT_EQ(app.View.Verdict.rfind("Fresnel obstructed from Home to Coast Mountains summit: ", 0),
+            0u)
+      << app.View.Verdict;
+  app.Window.FormatIndex = LocatorFormatDecimal;
+  app.Window.TypeBaseLocator("  49.5 N 123.5 W ");
+  EXPECT_NE(app.View.Verdict.find(" from Home to 49.5 N 123.5 W: "), std::string::npos)
+      << app.View.Verdict;
+  app.Window.FormatIndex = FormatSiteName;
+  app.Window.ClickSite(2);
+  EXPECT_NE(app.View.Verdict.find(" from Home to Olympic ridge: "), std::string::npos)
+      << app.View.Verdict;
 }

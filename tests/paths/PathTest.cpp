@@ -210,3 +210,37 @@ TEST(Path, PointAlongPathAtItsRangeIsTheSecondPoint)
     EXPECT_LE(BearingGap(lon, c.Lon2) * std::cos(c.Lat2 * Pi / 180), 1e-6);
   }
 }
+
+// From or to a pole every path is a meridian: a point along it must lie on
+// that meridian, as far from both ends as the range says, whichever
+// longitude the pole was given.
+TEST(Path, PathsFromAndToAPoleFollowTheirMeridian)
+{
+  const struct
+  {
+    double Lat1, Lon1, Lat2, Lon2, Meridian;
+  } cases[] = {
+      {-90, 30, -89, 45, 45},   {-90, 30, -60, -120, -120}, {-90, -180, -80, 179, 179},
+      {-90, 0, 10, 90, 90},     {90, 0, 89, -135, -135},    {90, 170, 80, 10, 10},
+      {90, -45, 0, -45, -45},   {-89, 45, -90, 30, 45},     {50, 10, 90, 0, 10},
+      {-10, -100, -90, 77, -100}, {89.5, 120, 90, -60, 120},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.Lat1 << "," << c.Lon1 << " -> " << c.Lat2 << ","
+                                      << c.Lon2);
+    const CPath path(CLocator(c.Lat1, c.Lon1), CLocator(c.Lat2, c.Lon2));
+    double range = 0, bearing = 0;
+    path.GetRangeAndBearing(range, bearing);
+    EXPECT_NEAR(range, std::fabs(c.Lat2 - c.Lat1) * (Pi / 180) * EarthRadius, 1e-6);
+    for (double share : {0.001, 0.25, 0.5, 0.75, 0.999})
+    {
+      double lat = 0, lon = 0;
+      path.GetPointAlongPath(share * range, lat, lon);
+      EXPECT_NEAR(lat, c.Lat1 + share * (c.Lat2 - c.Lat1), 1e-6) << share;
+      EXPECT_LE(BearingGap(lon, c.Meridian), 1e-6) << share << ": " << lon;
+      EXPECT_NEAR(Measure(c.Lat1, c.Lon1, lat, lon).Range, share * range, 1e-6) << share;
+      EXPECT_NEAR(Measure(lat, lon, c.Lat2, c.Lon2).Range, (1 - share) * range, 1e-6) << share;
+    }
+  }
+}

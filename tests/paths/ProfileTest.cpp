@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -42,6 +44,26 @@ CProfile Compute(const CLocator& home, const CLocator& other, const CProfileOpti
   CProfileOptionError error;
   EXPECT_TRUE(ComputeProfile(home, other, options, terrain, profile, error)) << error.Text();
   return profile;
+}
+
+// A 3 arc-second SRTM tile over (south..south+1, west..west+1) rising 1 m
+// a post northwards: bilinear terrain is then exactly 1200 m a degree of
+// latitude above the tile's southern edge, fractions of a metre included.
+void WriteRampHgt(const CScratchFolder& folder, const std::string& name)
+{
+  constexpr int Posts = 1201;
+  std::string bytes;
+  for (int row = 0; row < Posts; ++row)
+  {
+    const auto height = static_cast<std::uint16_t>(Posts - 1 - row);
+    for (int col = 0; col < Posts; ++col)
+    {
+      bytes.push_back(static_cast<char>(height >> 8));
+      bytes.push_back(static_cast<char>(height & 0xFF));
+    }
+  }
+  std::ofstream(folder.Path(name), std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 const CProfileSample& Middle(const CProfile& profile)
@@ -133,7 +155,8 @@ TEST(ProfileTest, MatchesPlainLoopOverDemoTile)
   ASSERT_EQ(profile.Samples.size(), static_cast<std::size_t>(n + 1));
   EXPECT_NEAR(profile.LengthKm * 1000, length, 1e-6);
 
-  std::vector<double> ground(n + 1);
+  std::vector<double> ground(n + 1); // as interpolated
+  std::vector<int> whole(n + 1);      // as the texts give it
   std::vector<double> lats(n + 1), lons(n + 1);
   for (int i = 0; i <= n; ++i)
   {
@@ -144,9 +167,11 @@ TEST(ProfileTest, MatchesPlainLoopOverDemoTile)
                                               std::cos(delta) - std::sin(p1) * std::sin(la));
     lats[i] = la / rad;
     lons[i] = lo / rad;
-    const int h = plainTerrain.GetHeight(lats[i], lons[i]).Height;
+    const CTerrainHeight height = plainTerrain.GetHeight(lats[i], lons[i]);
+    const int h = height.Height;
     ASSERT_NE(h, -10000) << "the path stays on the tile";
-    ground[i] = h == -9999 ? 0 : h;
+    whole[i] = h == -9999 ? 0 : h;
+    ground[i] = h == -9999 ? 0 : height.Interpolated;
   }
   const double top1 = ground[0] + 15, top2 = ground[n] + 5, lambda = 299792458.0 / 432e6;
   double worstShare = 1e300;
@@ -163,7 +188,8 @@ TEST(ProfileTest, MatchesPlainLoopOverDemoTile)
     EXPECT_NEAR(s.DistanceKm * 1000, d1, 1e-6);
     EXPECT_NEAR(s.Latitude, lats[i], 1e-9);
     EXPECT_NEAR(s.Longitude, lons[i], 1e-9);
-    EXPECT_EQ(s.TerrainM, ground[i]);
+    EXPECT_EQ(s.TerrainM, whole[i]);
+    EXPECT_NEAR(s.GroundM, ground[i], 1e-6);
     EXPECT_NEAR(s.BulgeM, bulge, 1e-6);
     EXPECT_NEAR(s.SightM, sight, 1e-6);
     EXPECT_NEAR(s.FresnelM, fresnel, 1e-6);
@@ -228,6 +254,15 @@ TEST(ProfileTest, OddPaths)
   }
   const CProfile polar = Compute(cases[1].Home, cases[1].Other, {}, terrain);
   EXPECT_GT(Middle(polar).Latitude, 89.99) << "the middle of the polar path is near the pole";
+
+  // From a Home at a pole the samples run down the location's meridian,
+  // whatever longitude the pole was given.
+  for (const double poleLon : {30.0, -150.0, 180.0})
+  {
+    const CProfile south = Compute(CLocator(-90, poleLon), CLocator(-89, 45), {}, terrain);
+    for (std::size_t i = 1; i < south.Samples.size(); ++i)
+      ASSERT_NEAR(south.Samples[i].Longitude, 45.0, 1e-9) << poleLon << ": sample " << i;
+  }
 
   // Zero length: one sample, clear.
   const CProfile same = Compute(CLocator(45, 7), CLocator(45, 7), {}, terrain);
@@ -429,4 +464,146 @@ TEST(ProfileTest, ATilesOwnNoDataIsSeaAtSeaLevel)
     EXPECT_EQ(profile.Verdict, EProfileVerdict::FresnelObstructed);
     EXPECT_NEAR(Middle(profile).ClearanceM, 4.1, 0.05);
   }
+}
+
+// Ranges of the physical options: both ends allowed, beyond them refused
+// with the range in words, the same from a text, from values, and in feet.
+TEST(ProfileTest, OptionsOutsidePhysicalRangesAreRefusedWithTheRange)
+{
+  const std::string antenna = " must be above 0 and at most 10000 metres";
+  const std::string frequency = "the frequency must be from 1 to 300000 MHz";
+  const std::string k = "k must be from 0.1 to 100";
+  const struct
+  {
+    EProfileField Field;
+    const char* Text;
+    double CProfileOptions::*Member;
+    double Value;
+    std::string Refused; // empty: it reads
+  } cases[] = {
+      {EProfileField::HomeAntenna, "10000", &CProfileOptions::HomeAntennaM, 10000, ""},
+      {EProfileField::OtherAntenna, "0.001", &CProfileOptions::OtherAntennaM, 0.001, ""},
+      {EProfileField::HomeAntenna, "1e308", &CProfileOptions::HomeAntennaM, 1e308,
+       "Home's antenna height" + antenna},
+      {EProfileField::OtherAntenna, "1e62", &CProfileOptions::OtherAntennaM, 1e62,
+       "the other antenna height" + antenna},
+      {EProfileField::OtherAntenna, "10000.01", &CProfileOptions::OtherAntennaM, 10000.01,
+       "the other antenna height" + antenna},
+      {EProfileField::Frequency, "1", &CProfileOptions::FrequencyMHz, 1, ""},
+      {EProfileField::Frequency, "300000", &CProfileOptions::FrequencyMHz, 300000, ""},
+      {EProfileField::Frequency, "0.99", &CProfileOptions::FrequencyMHz, 0.99, frequency},
+      {EProfileField::Frequency, "1e-300", &CProfileOptions::FrequencyMHz, 1e-300, frequency},
+      {EProfileField::Frequency, "300000.5", &CProfileOptions::FrequencyMHz, 300000.5, frequency},
+      {EProfileField::EarthFactor, "1/10", &CProfileOptions::EarthFactor, 0.1, ""},
+      {EProfileField::EarthFactor, "100", &CProfileOptions::EarthFactor, 100, ""},
+      {EProfileField::EarthFactor, "1e-300", &CProfileOptions::EarthFactor, 1e-300, k},
+      {EProfileField::EarthFactor, "0.0999", &CProfileOptions::EarthFactor, 0.0999, k},
+      {EProfileField::EarthFactor, "1e5/999", &CProfileOptions::EarthFactor, 1e5 / 999, k},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(ProfileFieldName(c.Field)) + " \"" + c.Text + "\"");
+    CProfileOptions read;
+    const CProfileOptionError error = ReadProfileOption(c.Field, c.Text, read);
+    CProfileOptions given;
+    given.*c.Member = c.Value;
+    const CProfileOptionError checked = CheckProfileOptions(given);
+    if (c.Refused.empty())
+    {
+      EXPECT_FALSE(error.IsError()) << error.Text();
+      EXPECT_FALSE(checked.IsError()) << checked.Text();
+      EXPECT_DOUBLE_EQ(read.*c.Member, c.Value);
+      continue;
+    }
+    EXPECT_EQ(error.Field, c.Field);
+    EXPECT_EQ(error.Text(), c.Refused);
+    EXPECT_TRUE(error.OutOfRange);
+    EXPECT_EQ(read.*c.Member, CProfileOptions().*c.Member) << "left as it was";
+    EXPECT_EQ(checked.Field, c.Field);
+    EXPECT_EQ(checked.Text(), c.Refused);
+  }
+
+  // Antenna heights typed in feet are kept in metres, their range in feet.
+  CProfileOptions options;
+  EXPECT_FALSE(ReadProfileOption(EProfileField::HomeAntenna, "100", options, EHeightUnit::Feet)
+                   .IsError());
+  EXPECT_NEAR(options.HomeAntennaM, 30.48, 1e-5);
+  const CProfileOptionError feet =
+      ReadProfileOption(EProfileField::OtherAntenna, "32809", options, EHeightUnit::Feet);
+  EXPECT_EQ(feet.Text(), "the other antenna height must be above 0 and at most 32808 feet");
+  EXPECT_EQ(options.OtherAntennaM, DefaultAntennaM);
+  EXPECT_EQ(ReadProfileOption(EProfileField::OtherAntenna, "0", options, EHeightUnit::Feet).Text(),
+            "the other antenna height must be a positive number");
+  // Only heights are in feet.
+  EXPECT_FALSE(ReadProfileOption(EProfileField::Frequency, "300000", options, EHeightUnit::Feet)
+                   .IsError());
+}
+
+// A step as long as the path or longer still checks its middle: a sea path
+// beyond the radio horizon is blocked there, whatever the step.
+TEST(ProfileTest, AStepNotShorterThanThePathChecksTheMiddle)
+{
+  CSeaFolder sea;
+  CTerrainSources terrain(sea.Dir(), ETerrainReading::Cached);
+  const CLocator home(0.5, 0.1);
+  const CLocator other = EastOf(0.5, 0.1, 30);
+  for (const double step : {0.0, 30000.0, 1e6, 1e300})
+  {
+    SCOPED_TRACE(step);
+    CProfileOptions options;
+    options.StepM = step;
+    CProfile profile;
+    CProfileOptionError error;
+    ASSERT_TRUE(ComputeProfile(home, other, options, terrain, profile, error)) << error.Text();
+    if (step == 0.0)
+    {
+      EXPECT_FALSE(profile.StepShortened) << "the default step needs no word";
+      continue;
+    }
+    ASSERT_EQ(profile.Samples.size(), 3u);
+    EXPECT_NEAR(profile.Samples[1].DistanceKm, 15.0, 1e-9);
+    EXPECT_NEAR(profile.StepM, 15000.0, 1e-6);
+    EXPECT_TRUE(profile.StepShortened);
+    EXPECT_EQ(profile.Verdict, EProfileVerdict::Blocked) << "beyond the 26.1 km radio horizon";
+  }
+
+  // A path shorter than the default step has its middle too.
+  CScratchFolder empty;
+  CTerrainSources none(empty.Dir(), ETerrainReading::Cached);
+  const CProfile shortPath = Compute(home, EastOf(0.5, 0.1, 0.5), {}, none);
+  ASSERT_EQ(shortPath.Samples.size(), 3u);
+  EXPECT_NEAR(shortPath.Samples[1].DistanceKm, 0.25, 1e-9);
+  EXPECT_FALSE(shortPath.StepShortened);
+  // The step is not shortened where it fits.
+  CProfileOptions options;
+  options.StepM = 10000;
+  EXPECT_FALSE(Compute(home, other, options, terrain).StepShortened);
+}
+
+// Clearances come from the terrain as interpolated, not from its whole
+// metres: over an even slope under a straight line of sight the clearance
+// is the antenna height less the bulge at every sample, ends included.
+TEST(ProfileTest, ClearancesUseTheInterpolatedTerrain)
+{
+  CScratchFolder folder;
+  WriteRampHgt(folder, "N10E010.hgt");
+  CTerrainSources terrain(folder.Dir(), ETerrainReading::Cached);
+  const CLocator home(10.1003, 10.5), other(10.2507, 10.5);
+  CProfileOptions options;
+  options.StepM = 100;
+  const CProfile profile = Compute(home, other, options, terrain);
+  ASSERT_GT(profile.Samples.size(), 100u);
+  int fractional = 0;
+  for (const CProfileSample& s : profile.Samples)
+  {
+    SCOPED_TRACE(s.DistanceKm);
+    const double ground = (s.Latitude - 10.0) * 1200.0;
+    ASSERT_TRUE(s.HasHeight);
+    EXPECT_EQ(s.TerrainM, std::lround(ground)) << "whole metres for the texts";
+    EXPECT_NEAR(s.ClearanceM, DefaultAntennaM - s.BulgeM, 1e-6);
+    EXPECT_NEAR(s.SightM, ground + DefaultAntennaM, 1e-6);
+    if (std::fabs(ground - std::round(ground)) > 0.2)
+      ++fractional;
+  }
+  EXPECT_GT(fractional, 10) << "the slope must not fall on whole metres";
 }

@@ -18,6 +18,8 @@ public:
   void Attach(CProfileLogic* logic) { Logic = logic; }
 
   std::string GetEditText(EProfileEdit edit) const override { return Edits.at(edit); }
+  void SetEditText(EProfileEdit edit, const std::string& text) override { Edits[edit] = text; }
+  void SetHeightUnit(bool feet) override { HeightsInFeet = feet; }
   void MarkEdit(EProfileEdit edit, bool bad) override { Marked[edit] = bad; }
   void SetVerdict(const std::string& text) override { Verdict = text; }
   void ShowProfile(const CProfile& profile, bool imperial) override;
@@ -41,6 +43,7 @@ public:
   bool Imperial = false;
   int Draws = 0; // profiles drawn
   bool OnScreen = false;
+  bool HeightsInFeet = false; // the antenna fields' label
 
 private:
   CProfileLogic* Logic = nullptr;

@@ -506,7 +506,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(form, WindowSystemTime));
     QTRY_VERIFY(form->Plot->HasProfile());
     // Over the flat 100 m tile, far beyond the radio horizon of 10 m masts.
-    QVERIFY2(form->Verdict->text().startsWith("Blocked: ") &&
+    QVERIFY2(form->Verdict->text().startsWith("Blocked from Home to ") &&
                  form->Verdict->text().endsWith(" Path 130.7 km."),
              qPrintable(form->Verdict->text()));
     const QRect main = XGeometry(Window->winId());
