@@ -1,5 +1,7 @@
 #include "datum/Ostn15.h"
 
+#include "locator/FileReasons.h"
+
 #include "locator/FixedText.h"
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
@@ -41,26 +43,6 @@ std::string ShiftStepFor(int gridFd, const std::string& gridPath)
   return "+proj=hgridshift +grids=\"" + gridPath + "\"";
 }
 
-// Why a name gives no file to read, from the errno of stat or open.
-std::string UnreadableReason(const std::string& path, int error)
-{
-  if (error == ELOOP)
-    return "a loop of links";
-  struct stat link;
-  if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-    return "a link to a file that does not exist";
-  if (error == ENOENT || error == ENOTDIR)
-    return "not found";
-  return "cannot be read";
-}
-
-std::string NotRegularReason(mode_t mode)
-{
-  return S_ISFIFO(mode)  ? "not a regular file (a FIFO)"
-         : S_ISDIR(mode) ? "not a regular file (a folder)"
-                         : "not a regular file";
-}
-
 // The grid file opened for reading, or -1 with the reason. Never waits: a
 // FIFO is opened non-blocking and refused by the type of what was opened.
 int OpenGridFile(const std::string& path, std::string& reason)
@@ -68,14 +50,14 @@ int OpenGridFile(const std::string& path, std::string& reason)
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
   {
-    reason = UnreadableReason(path, errno);
+    reason = UnopenedFileReason(ClassifyUnopenedFile(AT_FDCWD, path, errno));
     return -1;
   }
   struct stat info;
   const bool known = ::fstat(fd, &info) == 0;
   if (known && S_ISREG(info.st_mode))
     return fd;
-  reason = known ? NotRegularReason(info.st_mode) : "cannot be read";
+  reason = known ? NotRegularFileReason(info.st_mode) : "cannot be read";
   ::close(fd);
   return -1;
 }

@@ -1,5 +1,7 @@
 #include "terrain/TileFile.h"
 
+#include "locator/FileReasons.h"
+
 #include <cerrno>
 
 #include <dirent.h>
@@ -10,12 +12,15 @@
 namespace
 {
 
-// Why a file that exists is no regular file.
-std::string NotRegularReason(bool fifo, bool folder)
+// A name that stat could not follow. Links to nothing or round in a loop
+// are named as such; a listed name that is gone simply cannot be read.
+ETileFileKind Unopened(int folderFd, const std::string& name, int error, std::string* reason)
 {
-  return fifo ? "not a regular file (a FIFO)"
-         : folder ? "not a regular file (a folder)"
-                  : "not a regular file";
+  const EUnopenedFile why = ClassifyUnopenedFile(folderFd, name, error);
+  const bool link = why == EUnopenedFile::LinkLoop || why == EUnopenedFile::DanglingLink;
+  if (reason != nullptr)
+    *reason = link ? UnopenedFileReason(why) : "cannot be read";
+  return link ? ETileFileKind::Dangling : ETileFileKind::Missing;
 }
 
 } // namespace
@@ -24,22 +29,11 @@ ETileFileKind CheckTileFile(const std::string& path, std::string* reason)
 {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0)
-  {
-    struct stat link;
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-    {
-      if (reason != nullptr)
-        *reason = "a link to a file that does not exist";
-      return ETileFileKind::Dangling;
-    }
-    if (reason != nullptr)
-      *reason = "cannot be read";
-    return ETileFileKind::Missing;
-  }
+    return Unopened(AT_FDCWD, path, errno, reason);
   if (S_ISREG(info.st_mode))
     return ETileFileKind::Regular;
   if (reason != nullptr)
-    *reason = NotRegularReason(S_ISFIFO(info.st_mode), S_ISDIR(info.st_mode));
+    *reason = NotRegularFileReason(info.st_mode);
   return ETileFileKind::NotRegular;
 }
 
@@ -101,25 +95,18 @@ ETileFileKind CheckListedTileFile(const CFolderListing& listing, const CFolderEn
   {
     struct stat info;
     if (::fstatat(listing.FolderFd, name, &info, 0) != 0)
-    {
-      struct stat link;
-      const bool dangling = ::fstatat(listing.FolderFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISLNK(link.st_mode);
-      if (reason != nullptr)
-        *reason = dangling ? "a link to a file that does not exist" : "cannot be read";
-      return dangling ? ETileFileKind::Dangling : ETileFileKind::Missing;
-    }
+      return Unopened(listing.FolderFd, entry.Name, errno, reason);
     if (!S_ISREG(info.st_mode))
     {
       if (reason != nullptr)
-        *reason = NotRegularReason(S_ISFIFO(info.st_mode), S_ISDIR(info.st_mode));
+        *reason = NotRegularFileReason(info.st_mode);
       return ETileFileKind::NotRegular;
     }
     break;
   }
   default:
     if (reason != nullptr)
-      *reason = NotRegularReason(entry.Type == DT_FIFO, entry.Type == DT_DIR);
+      *reason = NotRegularFileReason(DTTOIF(entry.Type));
     return ETileFileKind::NotRegular;
   }
   if (::faccessat(listing.FolderFd, name, R_OK, 0) != 0)

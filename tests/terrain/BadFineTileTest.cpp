@@ -71,6 +71,7 @@ TEST(BadFineTiles, EachKindIsSkippedOnceWithItsReason)
   ASSERT_EQ(::mkfifo(folder.Path("fifo.tif").c_str(), 0600), 0);
   std::filesystem::create_directory(folder.Path("N14E010.hgt.zip"));
   std::filesystem::create_symlink(folder.Path("nowhere.hgt"), folder.Path("N15E010.hgt"));
+  std::filesystem::create_symlink("N16E010.hgt", folder.Path("N16E010.hgt"));
   // A GTOPO30 tile whose grid is a FIFO (reported by the cached reading).
   folder.Write("W020N40.HDR", "NROWS 2\nNCOLS 2\nTOTALROWBYTES 4\nNODATA -9999\n"
                                   "ULXMAP 10.5\nULYMAP 11.5\nXDIM 1\nYDIM 1\n");
@@ -94,6 +95,7 @@ TEST(BadFineTiles, EachKindIsSkippedOnceWithItsReason)
     {"fifo.tif", "not a regular file (a FIFO)"},
     {"N14E010.hgt.zip", "not a regular file (a folder)"},
     {"N15E010.hgt", "a link to a file that does not exist"},
+    {"N16E010.hgt", "a loop of links"},
     {"W020N40.DEM", "not a regular file (a FIFO)"},
   };
   EXPECT_EQ(skipped, expected);
@@ -102,7 +104,7 @@ TEST(BadFineTiles, EachKindIsSkippedOnceWithItsReason)
   // asking never blocks on the FIFOs.
   EXPECT_EQ(sources.GetHeight(10.5, 10.5).Height, Plane(10.5, 10.5));
   EXPECT_EQ(sources.GetHeight(10.5, 10.5).Source, "N10E010.hgt");
-  for (double lat : {11.5, 12.5, 13.5, 14.5, 15.5})
+  for (double lat : {11.5, 12.5, 13.5, 14.5, 15.5, 16.5})
     EXPECT_EQ(sources.GetHeight(lat, 10.5).Height, NoHeight) << lat;
 
   // The window's reading lists the fine tiles the same way.
