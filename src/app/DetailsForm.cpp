@@ -1,17 +1,25 @@
 #include "app/DetailsForm.h"
 
+#include "app/SideWindow.h"
 #include "app/VorlaneLogic.h"
 
 #include <QAction>
 #include <QFormLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
+
+#include <algorithm>
 
 namespace
 {
-constexpr int GapPixels = 8; // between the main window and this one
-constexpr int FieldWidthChars = 24;
+const char* const PlaceKey = "details";
+// The widest texts the fields are written with: every field is wide enough
+// for the widest of them (UPS near a pole, the longest range in miles).
+const char* const WidestTexts[] = {
+    "UPS N 2000000 2000000", "60X 999999 9999999", "60XWW9999999999", "W 99999 99999",
+    "9999999 m",             "20037.508 km",       "12450.475 miles", "359.99 deg",
+};
 
 const char* const Labels[] = {
     "UTM",
@@ -32,21 +40,42 @@ TDetailsForm::TDetailsForm(QWidget* mainWindow, CVorlaneLogic& logic,
   setWindowTitle(tr("Details"));
   setObjectName("Details");
   auto* layout = new QFormLayout(this);
+  // In a narrow window the labels go above their fields.
+  layout->setRowWrapPolicy(QFormLayout::WrapLongRows);
   for (int i = 0; i < DetailCount; ++i)
   {
     auto* field = new QLineEdit(this);
     field->setReadOnly(true);
-    field->setMinimumWidth(fontMetrics().averageCharWidth() * FieldWidthChars);
+    int width = 0;
+    for (const char* widest : WidestTexts)
+      width = std::max(width, FieldWidthFor(*field, QString::fromLatin1(widest)));
+    field->setMinimumWidth(width);
     auto* label = new QLabel(tr(Labels[i]), this);
     label->setTextFormat(Qt::PlainText);
     label->setBuddy(field);
     layout->addRow(label, field);
     Fields[i] = field;
   }
+  auto* close = new QAction(this);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
   Logic.AddListener(*this);
 }
 
-TDetailsForm::~TDetailsForm() { Logic.RemoveListener(*this); }
+TDetailsForm::~TDetailsForm()
+{
+  if (isVisible())
+    KeepPlace(*this, QString::fromLatin1(PlaceKey));
+  Logic.RemoveListener(*this);
+}
+
+void TDetailsForm::hideEvent(QHideEvent* event)
+{
+  QWidget::hideEvent(event);
+  if (!event->spontaneous())
+    KeepPlace(*this, QString::fromLatin1(PlaceKey));
+}
 
 QLineEdit* TDetailsForm::Field(EDetail detail) const { return Fields[static_cast<int>(detail)]; }
 
@@ -89,14 +118,5 @@ void TDetailsForm::Refresh()
 
 void TDetailsForm::ShowBeside(const QWidget& mainWindow)
 {
-  if (!Placed)
-  {
-    adjustSize();
-    const QRect frame = mainWindow.frameGeometry();
-    move(frame.right() + GapPixels, frame.top());
-    Placed = true;
-  }
-  show();
-  raise();
-  activateWindow();
+  ::ShowBeside(*this, mainWindow, QString::fromLatin1(PlaceKey));
 }

@@ -31,7 +31,7 @@ public:
   ~TDetailsForm() override;
 
   // The menu item's action: shows the window, the first time beside the main
-  // one (a window moved by the user stays where it was put).
+  // one (a window moved by the user stays where it was put, across runs).
   void ShowBeside(const QWidget& mainWindow);
 
   void RequestDone(const CRecord& record, const CLocator* home) override;
@@ -52,6 +52,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   void Refresh();
@@ -62,7 +63,6 @@ private:
   CLocator Location;
   CLocator Home;
   bool HasHome = false;
-  bool Placed = false;
   static constexpr int DetailCount = static_cast<int>(EDetail::BackBearing) + 1;
   QLineEdit* Fields[DetailCount] = {};
 };

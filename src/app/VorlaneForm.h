@@ -136,6 +136,10 @@ public:
   QLabel* BackBearing = nullptr;
   QAction* About1 = nullptr;
   QAction* Help1 = nullptr;
+  QAction* DetailsItem = nullptr;
+  QAction* MenuBarKey = nullptr; // F10: the keyboard into the menu bar
+  // The actions whose shortcuts work from every window of the program.
+  QList<QAction*> SharedActions;
   QAction* Ostn15Item = nullptr; // checked state kept in QSettings
   QLabel* Ostn15Mark = nullptr;
   QWidget* HelpWindow = nullptr;
@@ -158,6 +162,10 @@ private:
   void BuildResultPanel();
   void BuildHomePanel();
   void BuildMenu();
+  // Puts the keyboard in the menu bar at its first item.
+  void EnterMenuBar();
+  // The shared shortcuts in another window of the program.
+  void ShareShortcuts(QWidget& window);
   // The OSTN15 item as the user last left it.
   void StartOstn15();
   void ConnectEvents();
@@ -185,4 +193,5 @@ private:
   int SitesRowBeforePress = -1;
   bool SkipNextChange = false;
   bool ShownBefore = false;
+  bool EnterBarOnActivation = false;
 };
