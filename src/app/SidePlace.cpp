@@ -28,10 +28,11 @@ CPlaceRect PlaceBeside(const CPlaceRect& main, int wantWidth, int wantHeight, in
   }
   else
   {
-    // Narrowed into the larger room; a window that cannot shrink that far
-    // lies over the main window as little as the screen allows.
-    right = roomRight >= roomLeft;
-    place.Width = std::min(want, std::max(leastWidth, std::max(roomRight, roomLeft)));
+    // Narrowed into a room it fits, the right one first; one too narrow for
+    // either lies over the main window as little as the screen allows.
+    const int least = std::min(leastWidth, screen.Width);
+    right = roomRight >= least || (roomLeft < least && roomRight >= roomLeft);
+    place.Width = std::min(want, std::max(least, right ? roomRight : roomLeft));
   }
   place.Left = right ? main.Right() + SideWindowGap : main.Left - SideWindowGap - place.Width;
   place.Left = Clamp(place.Left, screen.Left, screen.Right() - place.Width);

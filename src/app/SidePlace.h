@@ -1,6 +1,7 @@
 // Where a window opened beside the main one goes: on the side of the main
-// window with room for it, else on the side with more room, narrowed as far
-// as its minimum allows; always within the available screen area. Every
+// window with room for it (the right first), else narrowed into a side with
+// room for its least size (the right first), else on the side with more room;
+// always within the available screen area. Every
 // rectangle is a window's outer frame (title bar and borders included), in
 // screen pixels. Never fails: a window larger than the screen is fitted to it.
 #pragma once

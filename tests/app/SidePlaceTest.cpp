@@ -36,13 +36,22 @@ TEST(SidePlace, BesideOnTheSideWithRoom)
 }
 
 // The main window in the middle of a screen too narrow for the window on
-// either side: narrowed into the larger room, down to its least width.
-TEST(SidePlace, NarrowedIntoTheLargerRoom)
+// either side: narrowed into a room, the right one while it has room for the
+// window's least width.
+TEST(SidePlace, NarrowedIntoARoom)
 {
-  const CPlaceRect main{470, 100, 340, 500}; // 462 free on the left, 462 - 8 usable
+  const CPlaceRect main{470, 100, 340, 500}; // 462 usable on the right, 462 on the left
   CPlaceRect placed = PlaceBeside(main, 760, 420, 400, 200, Screen);
   EXPECT_EQ(placed, (CPlaceRect{818, 100, 462, 420}));
   EXPECT_FALSE(placed.Overlaps(main));
+
+  const CPlaceRect nearlyMiddle{440, 100, 400, 500}; // 432 usable on the right, 432 on the left
+  placed = PlaceBeside(nearlyMiddle, 760, 420, 420, 200, Screen);
+  EXPECT_EQ(placed, (CPlaceRect{848, 100, 432, 420}));
+  placed = PlaceBeside({430, 100, 400, 500}, 760, 420, 420, 200, Screen); // 442 right, 422 left
+  EXPECT_EQ(placed, (CPlaceRect{838, 100, 442, 420}));
+  placed = PlaceBeside({450, 100, 400, 500}, 760, 420, 420, 200, Screen); // 422 right, 442 left
+  EXPECT_EQ(placed, (CPlaceRect{858, 100, 422, 420}));
 
   const CPlaceRect leftish{700, 100, 340, 500}; // more room on the left
   placed = PlaceBeside(leftish, 900, 420, 400, 200, Screen);
