@@ -60,14 +60,24 @@ TDetailsForm::TDetailsForm(QWidget* mainWindow, CVorlaneLogic& logic,
   close->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(close, &QAction::triggered, this, &QWidget::close);
   addAction(close);
-  Logic.AddListener(*this);
+  Logic.AddListener(DetailsLogic);
 }
 
 TDetailsForm::~TDetailsForm()
 {
   if (isVisible())
     KeepPlace(*this, QString::fromLatin1(PlaceKey));
-  Logic.RemoveListener(*this);
+  Logic.RemoveListener(DetailsLogic);
+}
+
+
+
+QLineEdit* TDetailsForm::Field(EDetail detail) const { return Fields[static_cast<int>(detail)]; }
+
+void TDetailsForm::showEvent(QShowEvent* event)
+{
+  QWidget::showEvent(event);
+  DetailsLogic.Shown();
 }
 
 void TDetailsForm::hideEvent(QHideEvent* event)
@@ -77,43 +87,13 @@ void TDetailsForm::hideEvent(QHideEvent* event)
     KeepPlace(*this, QString::fromLatin1(PlaceKey));
 }
 
-QLineEdit* TDetailsForm::Field(EDetail detail) const { return Fields[static_cast<int>(detail)]; }
-
-void TDetailsForm::RequestDone(const CRecord& record, const CLocator* home)
+void TDetailsForm::SetDetail(EDetail detail, const std::string& text, const std::string& why)
 {
-  Location = record.Location();
-  HasHome = home != nullptr;
-  if (home)
-    Home = *home;
-  if (isVisible())
-    Refresh();
-}
-
-void TDetailsForm::showEvent(QShowEvent* event)
-{
-  QWidget::showEvent(event);
-  Refresh();
-}
-
-void TDetailsForm::Refresh()
-{
-  CDetailTexts texts;
-  Details.Describe(Location, HasHome ? &Home : nullptr, Imperial && Imperial(), texts);
-  const std::string* values[DetailCount] = {&texts.Utm,        &texts.Mgrs,        &texts.IrishGrid,
-                                            &texts.ItmEasting, &texts.ItmNorthing, &texts.Range,
-                                            &texts.Bearing,    &texts.BackBearing};
-  const std::string* reasons[DetailCount] = {&texts.UtmWhy,   &texts.MgrsWhy,  &texts.IrishWhy,
-                                             &texts.IrishWhy, &texts.IrishWhy, nullptr,
-                                             nullptr,         nullptr};
-  for (int i = 0; i < DetailCount; ++i)
-  {
-    // Plain text: setText never reads markup; the tooltip is escaped.
-    Fields[i]->setText(QString::fromStdString(*values[i]));
-    Fields[i]->setCursorPosition(0);
-    const QString reason =
-        reasons[i] && *values[i] == "Invalid" ? QString::fromStdString(*reasons[i]) : QString();
-    Fields[i]->setToolTip(reason.isEmpty() ? QString() : reason.toHtmlEscaped());
-  }
+  // Plain text: setText never reads markup; the tooltip is escaped.
+  QLineEdit* field = Field(detail);
+  field->setText(QString::fromStdString(text));
+  field->setCursorPosition(0);
+  field->setToolTip(QString::fromStdString(why).toHtmlEscaped());
 }
 
 void TDetailsForm::ShowBeside(const QWidget& mainWindow)
