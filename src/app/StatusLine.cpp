@@ -1,6 +1,7 @@
 #include "app/StatusLine.h"
 
 #include <QPainter>
+#include <QSizeGrip>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -97,6 +98,15 @@ void TMessageBar::paintEvent(QPaintEvent* event)
   QStyleOption option;
   option.initFrom(this);
   style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->isVisible() && qobject_cast<QSizeGrip*>(child) == nullptr)
+    {
+      QStyleOption item;
+      item.rect = child->geometry().adjusted(-2, -1, 2, 1);
+      item.palette = palette();
+      item.state = QStyle::State_None;
+      style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &item, &painter, child);
+    }
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(MessageRect(), Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
                    ShownMessage());

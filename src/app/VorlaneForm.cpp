@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -601,6 +603,17 @@ bool TVorlane::eventFilter(QObject* watched, QEvent* event)
     return true;
   if (watched == Sites->viewport() && event->type() == QEvent::MouseButtonPress)
     SitesRowBeforePress = GetSitesIndex();
+  // The bar shows no tool tips of its own: its items' say their shortcuts.
+  if (watched == menuBar() && event->type() == QEvent::ToolTip)
+  {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QAction* item = menuBar()->actionAt(help->pos());
+    if (item != nullptr && item->menu() == nullptr && !item->shortcut().isEmpty())
+    {
+      QToolTip::showText(help->globalPos(), item->toolTip(), menuBar(), menuBar()->actionGeometry(item));
+      return true;
+    }
+  }
   // Ctrl+A belongs to the About menu, not to select-all in the edits.
   if (event->type() == QEvent::ShortcutOverride &&
       static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_A))

@@ -2,6 +2,9 @@
 // the handlers of CVorlaneLogic (every one through the logic's guard, so an
 // error ends only that handler and shows in a "Vorlane" message box) and
 // implements CVorlaneWindow for them. Texts from files are shown as plain text.
+// Its menus have mnemonics, F10 (or a tap of Alt) puts the keyboard in the
+// menu bar, and the shortcuts of its menus work from every window of the
+// program (Path Profile, Details, Help, About) as from its own controls.
 #pragma once
 
 #include "app/VorlaneLogic.h"

@@ -4,7 +4,6 @@
 
 #include "app/DetailsLogic.h"
 #include "convert/Conversion.h"
-
 #include "locator/Locator.h"
 #include "support/GermanNumbers.h"
 

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolTip>
 
 #include <fstream>
 #include <memory>
@@ -120,10 +121,19 @@ private slots:
     }
     for (QAction* action : {rotator.TurnAction, rotator.TurnBackAction, rotator.StopAction})
       QVERIFY(rotator.Menu->actions().contains(action) && !action->shortcut().isEmpty());
-    for (QAction* action : {BarItem("Path Profile"), BarItem("Details")})
-      QVERIFY2(action != nullptr && !action->shortcut().isEmpty() &&
-                   action->toolTip().contains(action->shortcut().toString(QKeySequence::NativeText)),
-               qPrintable(action->toolTip()));
+    // Items of the bar say theirs when the pointer rests on them.
+    QMenuBar* bar = Window->menuBar();
+    for (QAction* action : {BarItem("Path Profile"), BarItem("Details"), BarItem("Help")})
+    {
+      QVERIFY(action != nullptr && !action->shortcut().isEmpty());
+      const QPoint at = bar->actionGeometry(action).center();
+      QHelpEvent rest(QEvent::ToolTip, at, bar->mapToGlobal(at));
+      QApplication::sendEvent(bar, &rest);
+      QTRY_VERIFY(QToolTip::isVisible());
+      QVERIFY2(QToolTip::text().contains(action->shortcut().toString(QKeySequence::NativeText)),
+               qPrintable(QToolTip::text()));
+      QToolTip::hideText();
+    }
   }
 
   void F10AndAltPutTheKeyboardInTheMenuBar()
