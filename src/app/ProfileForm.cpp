@@ -216,12 +216,15 @@ std::vector<TProfilePlot::CAxisText> TProfilePlot::AxisTexts() const
   }
   const QString xUnit = Imperial ? tr("miles from Home") : tr("km from Home");
   const double xw = metrics.horizontalAdvance(xUnit);
-  texts.push_back({xUnit, QRectF(area.center().x() - xw / 2.0, area.bottom() + TickLength + 2 * LabelGap + line, xw, line), true});
+  const double titleTop = area.bottom() + TickLength + 2 * LabelGap + line;
+  texts.push_back({xUnit, QRectF(area.center().x() - xw / 2.0, titleTop, xw, line), true});
   for (std::size_t i = 0; i < axes.Y.Values.size(); ++i)
   {
-    const double y = area.bottom() - (axes.Y.Values[i] - scale.Low) / (scale.High - scale.Low) * area.height();
+    const double y =
+        area.bottom() - (axes.Y.Values[i] - scale.Low) / (scale.High - scale.Low) * area.height();
     const double w = metrics.horizontalAdvance(axes.Y.Labels[i]);
-    texts.push_back({axes.Y.Labels[i], QRectF(area.left() - TickLength - LabelGap - w, y - line / 2.0, w, line)});
+    texts.push_back(
+        {axes.Y.Labels[i], QRectF(area.left() - TickLength - LabelGap - w, y - line / 2.0, w, line)});
   }
   // Upright beside the height labels, cut to the height of the plot.
   const QString yUnit = metrics.elidedText(Imperial ? tr("ft above sea level") : tr("m above sea level"),

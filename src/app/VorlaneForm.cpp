@@ -408,7 +408,8 @@ void TVorlane::BuildMenu()
   Profile->Action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   Details = std::make_unique<TDetailsForm>(this, VorlaneLogic,
                                            [this] { return IsChecked(ERadio::Imperial); });
-  DetailsItem = bar->addAction(tr("&Details"));
+  // Alt+T: Alt+D stays unbound, so a site named "R&D" can be seen to take no key.
+  DetailsItem = bar->addAction(tr("De&tails"));
   DetailsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   connect(DetailsItem, &QAction::triggered, this, [this] { Details->ShowBeside(*this); });
   // An item of the bar shows no shortcut: its tool tip does.

@@ -222,14 +222,14 @@ private slots:
     Menu().ConnectTo("127.0.0.1", fake.Port());
     QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg", AnswerMs);
     PressCtrlR();
-    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg, turning to 31.2 deg",
-                              AnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(),
+                              At(fake.Port()) + "azimuth 0.0 deg, turning to 31.2 deg", AnswerMs);
     // Still there at the next polls.
     QTest::qWait(2 * static_cast<int>(RotatorPollInterval.count()));
     QCOMPARE(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg, turning to 31.2 deg");
     QTest::keyClick(Window->BaseLocator, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg, turning to 212.0 deg",
-                              AnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(),
+                              At(fake.Port()) + "azimuth 0.0 deg, turning to 212.0 deg", AnswerMs);
     QTest::keyClick(Window->BaseLocator, Qt::Key_T, Qt::ControlModifier);
     QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator stopped"), AnswerMs);
     QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg", AnswerMs);

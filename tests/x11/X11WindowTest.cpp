@@ -602,9 +602,9 @@ private slots:
     for (const bool atRight : {false, true})
     {
       QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
-      const QRect main = Window->frameGeometry();
-      Window->move(atRight ? screen.right() + 1 - main.width() : screen.left(), screen.top());
-      QTRY_COMPARE(Window->frameGeometry().left(), atRight ? screen.right() + 1 - main.width() : screen.left());
+      const int left = atRight ? screen.right() + 1 - Window->frameGeometry().width() : screen.left();
+      Window->move(left, screen.top());
+      QTRY_COMPARE(Window->frameGeometry().left(), left);
       TProfileForm* form = Window->Profile->Form();
       auto* details = Window->findChild<TDetailsForm*>("Details");
       Window->Profile->Action->trigger();
