@@ -1,5 +1,7 @@
 #include "app/ProfileForm.h"
 
+#include "app/PlotAxes.h"
+#include "app/SideWindow.h"
 #include "app/VorlaneLogic.h"
 #include "app/VorlaneWindow.h"
 #include "locator/Units.h"
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHideEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -25,11 +28,12 @@
 
 namespace
 {
-// Plot margins and sizes, pixels.
-constexpr int MarginLeft = 64;
+// Plot margins and sizes, pixels; the margins beside the axes grow with
+// their labels.
 constexpr int MarginRight = 16;
 constexpr int MarginTop = 12;
-constexpr int MarginBottom = 40;
+constexpr int LabelGap = 3; // between a label and its tick, title or edge
+constexpr int FocusFrameWidth = 2;
 constexpr int TickLength = 4;
 constexpr int WorstMarkRadius = 5;
 constexpr int SeaLineWidth = 4;
@@ -38,9 +42,6 @@ constexpr int PlotWidth = 720;
 constexpr int PlotHeight = 360;
 constexpr int PlotMinWidth = 240;
 constexpr int PlotMinHeight = 160;
-constexpr int WindowGap = 8; // between the main window and this one
-// About this many ticks along an axis.
-constexpr int TickTarget = 6;
 // Room above and below the drawing, as a share of the height range.
 constexpr double HeadRoom = 0.08;
 
@@ -54,21 +55,45 @@ const QColor WorstMark(220, 0, 0);
 const QColor ReadOutFill(255, 255, 230, 230);
 
 const char* const InvalidStyle = "QLineEdit[invalid=\"true\"] { background: #ffc8c8; }";
-
-// 1, 2 or 5 times a power of ten, giving about TickTarget ticks over span.
-double TickStep(double span)
-{
-  if (!(span > 0.0))
-    return 1.0;
-  const double raw = span / TickTarget;
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (const double f : {1.0, 2.0, 5.0})
-    if (raw <= f * power)
-      return f * power;
-  return 10.0 * power;
-}
+// The widest value a field is made to show whole.
+const char* const WidestOption = "00000.000";
+const char* const PlaceKey = "profile";
+// The verdict's narrowest, in characters: a few words a line.
+constexpr int VerdictMinChars = 16;
 
 QString Number(double value, int decimals) { return QString::number(value, 'f', decimals); }
+
+QString TickText(double value, int decimals) { return QString::fromStdString(AxisTickText(value, decimals)); }
+
+// The ticks of one axis, as many as target asks, or fewer where their labels
+// would crowd: each label needs its size (along the axis) plus a gap.
+struct CTicks
+{
+  std::vector<double> Values;
+  std::vector<QString> Labels;
+};
+
+template <typename Size>
+CTicks FitTicks(double low, double high, double pixels, Size size)
+{
+  CTicks ticks;
+  for (int target = AxisTickTarget; target >= 1; --target)
+  {
+    const double step = AxisTickStep(high - low, target);
+    const int decimals = AxisTickDecimals(step);
+    ticks.Values = AxisTicks(low, high, step);
+    ticks.Labels.clear();
+    double largest = 0.0;
+    for (const double v : ticks.Values)
+    {
+      ticks.Labels.push_back(TickText(v, decimals));
+      largest = std::max(largest, size(ticks.Labels.back()));
+    }
+    if (high <= low || step / (high - low) * pixels >= largest + 2 * LabelGap)
+      break;
+  }
+  return ticks;
+}
 } // namespace
 
 struct TProfilePlot::CScale
@@ -123,11 +148,19 @@ void TProfilePlot::SetWords(const QString& words)
   update();
 }
 
-TProfilePlot::CScale TProfilePlot::Scale() const
+struct TProfilePlot::CAxes
 {
-  CScale scale;
-  scale.Area = QRectF(MarginLeft, MarginTop, std::max(1, width() - MarginLeft - MarginRight),
-                      std::max(1, height() - MarginTop - MarginBottom));
+  CScale Scale;
+  CTicks X; // in km or miles
+  CTicks Y; // in m or ft
+};
+
+TProfilePlot::CScale TProfilePlot::Scale() const { return Axes().Scale; }
+
+TProfilePlot::CAxes TProfilePlot::Axes() const
+{
+  CAxes axes;
+  CScale& scale = axes.Scale;
   scale.PerKm = Imperial ? MilesPerKilometre : 1.0;
   scale.PerMetre = Imperial ? FeetPerMetre : 1.0;
   scale.LengthUnits = Profile.LengthKm * scale.PerKm;
@@ -142,7 +175,65 @@ TProfilePlot::CScale TProfilePlot::Scale() const
   const double room = std::max(high - low, 1.0) * HeadRoom;
   scale.Low = (low - (low < 0.0 ? room : 0.0)) * scale.PerMetre;
   scale.High = (high + room) * scale.PerMetre;
-  return scale;
+
+  // Height labels first: their width sets the left margin, which sets the
+  // room along the distance axis.
+  const QFontMetrics metrics = fontMetrics();
+  const int top = std::max(MarginTop, metrics.height() / 2 + LabelGap);
+  const int bottom = TickLength + LabelGap + metrics.height() + LabelGap + metrics.height() + LabelGap;
+  const double tall = std::max(1, height() - top - bottom);
+  axes.Y = FitTicks(scale.Low, scale.High, tall, [&](const QString&) { return double(metrics.height()); });
+  int widest = 0;
+  for (const QString& label : axes.Y.Labels)
+    widest = std::max(widest, metrics.horizontalAdvance(label));
+  const int left = LabelGap + metrics.height() + LabelGap + widest + LabelGap + TickLength;
+
+  // The last distance label stands half beyond the axis's end.
+  const QString longest = TickText(scale.LengthUnits, AxisTickDecimals(AxisTickStep(scale.LengthUnits)) + 1);
+  const int right = std::max(MarginRight, metrics.horizontalAdvance(longest) / 2 + LabelGap);
+  const double wide = std::max(1, width() - left - right);
+  axes.X = FitTicks(0.0, scale.LengthUnits, wide,
+                    [&](const QString& label) { return double(metrics.horizontalAdvance(label)); });
+  scale.Area = QRectF(left, top, wide, tall);
+  return axes;
+}
+
+std::vector<TProfilePlot::CAxisText> TProfilePlot::AxisTexts() const
+{
+  std::vector<CAxisText> texts;
+  if (!Shown || Profile.Samples.empty())
+    return texts;
+  const CAxes axes = Axes();
+  const CScale& scale = axes.Scale;
+  const QRectF& area = scale.Area;
+  const QFontMetrics metrics = fontMetrics();
+  const double line = metrics.height();
+  for (std::size_t i = 0; i < axes.X.Values.size(); ++i)
+  {
+    const double v = axes.X.Values[i];
+    const double x = area.left() + (scale.LengthUnits > 0 ? v / scale.LengthUnits : 0.0) * area.width();
+    const double w = metrics.horizontalAdvance(axes.X.Labels[i]);
+    texts.push_back({axes.X.Labels[i], QRectF(x - w / 2.0, area.bottom() + TickLength + LabelGap, w, line)});
+  }
+  const QString xUnit = Imperial ? tr("miles from Home") : tr("km from Home");
+  const double xw = metrics.horizontalAdvance(xUnit);
+  const double titleTop = area.bottom() + TickLength + 2 * LabelGap + line;
+  texts.push_back({xUnit, QRectF(area.center().x() - xw / 2.0, titleTop, xw, line), true});
+  for (std::size_t i = 0; i < axes.Y.Values.size(); ++i)
+  {
+    const double y =
+        area.bottom() - (axes.Y.Values[i] - scale.Low) / (scale.High - scale.Low) * area.height();
+    const double w = metrics.horizontalAdvance(axes.Y.Labels[i]);
+    texts.push_back(
+        {axes.Y.Labels[i], QRectF(area.left() - TickLength - LabelGap - w, y - line / 2.0, w, line)});
+  }
+  // Upright beside the height labels, cut to the height of the plot.
+  const QString yUnit = metrics.elidedText(Imperial ? tr("ft above sea level") : tr("m above sea level"),
+                                           Qt::ElideRight, height() - 2 * LabelGap);
+  const double yw = metrics.horizontalAdvance(yUnit);
+  const double middle = std::clamp(area.center().y(), LabelGap + yw / 2.0, height() - LabelGap - yw / 2.0);
+  texts.push_back({yUnit, QRectF(LabelGap, middle - yw / 2.0, line, yw), true});
+  return texts;
 }
 
 int TProfilePlot::SampleAt(double x) const
@@ -173,7 +264,7 @@ void TProfilePlot::keyPressEvent(QKeyEvent* event)
     return QWidget::keyPressEvent(event);
   const int last = static_cast<int>(Profile.Samples.size()) - 1;
   // One key press moves about one pixel's worth of samples.
-  const int stride = std::max(1, (last + 1) / std::max(1, width() - MarginLeft - MarginRight));
+  const int stride = std::max(1, (last + 1) / std::max(1, static_cast<int>(Scale().Area.width())));
   const int from = HoverSample < 0 ? Profile.Worst : HoverSample;
   switch (event->key())
   {
@@ -207,6 +298,7 @@ void TProfilePlot::paintEvent(QPaintEvent*)
   {
     painter.drawText(rect().adjusted(MarginRight, MarginTop, -MarginRight, -MarginTop),
                      Qt::AlignCenter | Qt::TextWordWrap, Words);
+    PaintFocusFrame(painter);
     return;
   }
   const CScale scale = Scale();
@@ -276,50 +368,58 @@ void TProfilePlot::paintEvent(QPaintEvent*)
   }
   painter.restore();
 
-  // Axes with ticks and their units.
+  // Axes with ticks and their labels.
   painter.setPen(palette().color(QPalette::Text));
   painter.drawRect(area);
-  const QFontMetrics metrics = fontMetrics();
-  const double xStep = TickStep(scale.LengthUnits);
-  const int xDecimals = xStep < 1.0 ? (xStep < 0.1 ? 2 : 1) : 0;
-  for (double v = 0.0; v <= scale.LengthUnits + xStep * 1e-9; v += xStep)
+  const CAxes axes = Axes();
+  for (const double v : axes.X.Values)
   {
     const double x = area.left() + (scale.LengthUnits > 0 ? v / scale.LengthUnits : 0.0) * area.width();
     painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + TickLength));
-    const QString label = Number(v, xDecimals);
-    painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2.0,
-                             area.bottom() + TickLength + metrics.ascent()),
-                     label);
   }
-  const QString xUnit = Imperial ? tr("miles from Home") : tr("km from Home");
-  painter.drawText(QPointF(area.center().x() - metrics.horizontalAdvance(xUnit) / 2.0,
-                           height() - metrics.descent() - 1),
-                   xUnit);
-  const double yStep = TickStep(scale.High - scale.Low);
-  for (double v = std::ceil(scale.Low / yStep) * yStep; v <= scale.High; v += yStep)
+  for (const double v : axes.Y.Values)
   {
     const double y = area.bottom() - (v - scale.Low) / (scale.High - scale.Low) * area.height();
     painter.drawLine(QPointF(area.left() - TickLength, y), QPointF(area.left(), y));
-    const QString label = Number(v, 0);
-    painter.drawText(QPointF(area.left() - TickLength - 2 - metrics.horizontalAdvance(label),
-                             y + metrics.ascent() / 2.0 - 1),
-                     label);
   }
-  painter.save();
-  painter.translate(metrics.ascent(), area.center().y());
-  painter.rotate(-90);
-  const QString yUnit = Imperial ? tr("ft above sea level") : tr("m above sea level");
-  painter.drawText(QPointF(-metrics.horizontalAdvance(yUnit) / 2.0, 0), yUnit);
-  painter.restore();
+  for (const CAxisText& text : AxisTexts())
+  {
+    if (text.Title && text.Box.width() < text.Box.height())
+    {
+      painter.save();
+      painter.translate(text.Box.center());
+      painter.rotate(-90);
+      const QRectF upright(-text.Box.height() / 2.0, -text.Box.width() / 2.0, text.Box.height(),
+                           text.Box.width());
+      painter.drawText(upright, Qt::AlignCenter, text.Text);
+      painter.restore();
+    }
+    else
+      painter.drawText(text.Box, Qt::AlignCenter, text.Text);
+  }
+  const QFontMetrics metrics = fontMetrics();
 
   if (!Hover.isEmpty())
   {
-    QRectF box = metrics.boundingRect(Hover);
-    box.moveTopLeft(area.topLeft() + QPointF(ReadOutPadding, ReadOutPadding));
+    // Wrapped to the plot's width: a narrow window shows it all in lines.
+    const QRect room = area.toRect().adjusted(ReadOutPadding, ReadOutPadding, -2 * ReadOutPadding, 0);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    QRectF box = metrics.boundingRect(room, flags, Hover);
     box.adjust(-ReadOutPadding / 2.0, -ReadOutPadding / 2.0, ReadOutPadding, ReadOutPadding / 2.0);
     painter.fillRect(box, ReadOutFill);
-    painter.drawText(box, Qt::AlignCenter, Hover);
+    painter.drawText(box.adjusted(ReadOutPadding / 2.0, ReadOutPadding / 2.0, 0, 0), flags, Hover);
   }
+  PaintFocusFrame(painter);
+}
+
+void TProfilePlot::PaintFocusFrame(QPainter& painter)
+{
+  if (!hasFocus())
+    return;
+  painter.setPen(QPen(palette().color(QPalette::Highlight), FocusFrameWidth));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(rect()).adjusted(FocusFrameWidth / 2.0, FocusFrameWidth / 2.0,
+                                           -FocusFrameWidth / 2.0, -FocusFrameWidth / 2.0));
 }
 
 TProfileForm::TProfileForm(const CVorlaneWindow& units, const CProcessObjects& objects)
@@ -328,7 +428,10 @@ TProfileForm::TProfileForm(const CVorlaneWindow& units, const CProcessObjects& o
   setWindowTitle(tr("Path Profile"));
   setStyleSheet(QString::fromLatin1(InvalidStyle));
   auto* layout = new QVBoxLayout(this);
-  auto* fields = new QHBoxLayout;
+  // The fields in a column with the verdict beside them: the window stays
+  // narrow enough to stand beside the main one.
+  auto* top = new QHBoxLayout;
+  auto* fields = new QFormLayout;
   auto addField = [&](QLineEdit*& edit, const QString& label, const QString& text) {
     auto* caption = new QLabel(label, this);
     if (&edit == &HomeAntenna)
@@ -336,24 +439,29 @@ TProfileForm::TProfileForm(const CVorlaneWindow& units, const CProcessObjects& o
     if (&edit == &OtherAntenna)
       OtherAntennaCaption = caption;
     edit = new QLineEdit(text, this);
-    edit->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000.000")));
+    edit->setFixedWidth(FieldWidthFor(*edit, QString::fromLatin1(WidestOption)));
     caption->setBuddy(edit);
-    fields->addWidget(caption);
-    fields->addWidget(edit);
+    fields->addRow(caption, edit);
     connect(edit, &QLineEdit::textChanged, this, [this] { ProfileLogic.Recompute(); });
   };
   addField(HomeAntenna, tr("&Home antenna (m)"), Number(DefaultAntennaM, 0));
   addField(OtherAntenna, tr("&Other antenna (m)"), Number(DefaultAntennaM, 0));
   addField(Frequency, tr("&Frequency (MHz)"), Number(DefaultFrequencyMHz, 0));
   addField(EarthFactor, tr("&k"), QStringLiteral("4/3"));
-  fields->addStretch(1);
-  layout->addLayout(fields);
+  top->addLayout(fields);
   Verdict = new QLabel(this);
   Verdict->setTextFormat(Qt::PlainText);
   Verdict->setWordWrap(true);
-  layout->addWidget(Verdict);
+  Verdict->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Verdict->setMinimumWidth(fontMetrics().averageCharWidth() * VerdictMinChars);
+  top->addWidget(Verdict, 1);
+  layout->addLayout(top);
   Plot = new TProfilePlot(this);
   layout->addWidget(Plot, 1);
+  auto* close = new QAction(this);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
   ProfileLogic.Recompute();
 }
 
@@ -363,6 +471,13 @@ void TProfileForm::showEvent(QShowEvent* event)
 {
   QWidget::showEvent(event);
   ProfileLogic.Recompute();
+}
+
+void TProfileForm::hideEvent(QHideEvent* event)
+{
+  QWidget::hideEvent(event);
+  if (!event->spontaneous())
+    KeepPlace(*this, QString::fromLatin1(PlaceKey));
 }
 
 QLineEdit* TProfileForm::Edit(EProfileEdit edit) const
@@ -426,29 +541,16 @@ TProfileMenu::TProfileMenu(QMainWindow& window, const CVorlaneWindow& units, CVo
 {
   // Closing the main window ends the program even while this one is open.
   ProfileForm->setAttribute(Qt::WA_QuitOnClose, false);
-  Action = Window.menuBar()->addAction(tr("Path Profile"));
+  Action = Window.menuBar()->addAction(tr("&Path Profile"));
   connect(Action, &QAction::triggered, this, [this] { Open(); });
   Logic.AddListener(ProfileForm->Logic());
 }
 
-TProfileMenu::~TProfileMenu() { Logic.RemoveListener(ProfileForm->Logic()); }
-
-void TProfileMenu::Open()
+TProfileMenu::~TProfileMenu()
 {
-  if (!ProfileForm->isVisible())
-  {
-    ProfileForm->resize(ProfileForm->sizeHint());
-    // Beside the main window, on its right, kept on the screen.
-    QPoint place = Window.frameGeometry().topRight() + QPoint(WindowGap, 0);
-    if (const QScreen* screen = Window.screen())
-    {
-      const QRect room = screen->availableGeometry();
-      place.setX(std::min(place.x(), room.left() + room.width() - ProfileForm->width()));
-      place.setX(std::max(place.x(), room.left()));
-    }
-    ProfileForm->move(place);
-  }
-  ProfileForm->show();
-  ProfileForm->raise();
-  ProfileForm->activateWindow();
+  if (ProfileForm->isVisible())
+    KeepPlace(*ProfileForm, QString::fromLatin1(PlaceKey));
+  Logic.RemoveListener(ProfileForm->Logic());
 }
+
+void TProfileMenu::Open() { ShowBeside(*ProfileForm, Window, QString::fromLatin1(PlaceKey)); }

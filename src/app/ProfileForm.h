@@ -3,8 +3,9 @@
 // redrawn live. TProfilePlot draws one computed profile with QPainter:
 // terrain with the earth bulge added as a filled polygon, the line of sight,
 // the 60 % first Fresnel zone and the worst point, with axes in km and m or
-// miles and feet; hovering (or the arrow keys, Home and End) shows distance,
-// height and clearance at a point.
+// miles and feet whose labels are laid out clear of each other and of the
+// edges; hovering (or the arrow keys, Home and End, with a focus frame while
+// it has the keyboard) shows distance, height and clearance at a point.
 // TProfileForm adds the fields for the antenna heights (m or ft), the frequency
 // (MHz) and k, and the verdict in words: the Qt view of CProfileLogic
 // (app/ProfileLogic.h), which decides what is shown when, refusals included.
@@ -15,11 +16,13 @@
 #include "paths/Profile.h"
 
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CProcessObjects;
 class CVorlaneLogic;
@@ -28,6 +31,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class QPainter;
 
 class TProfilePlot : public QWidget
 {
@@ -46,6 +50,15 @@ public:
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // Every text drawn around the plot (tick labels, axis titles) and where.
+  struct CAxisText
+  {
+    QString Text;
+    QRectF Box;
+    bool Title = false; // an axis title; the height axis's is drawn upright
+  };
+  std::vector<CAxisText> AxisTexts() const;
+
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -53,10 +66,14 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  void PaintFocusFrame(QPainter& painter);
   // Shows the read-out of one sample, or none for -1.
   void ShowReadOut(int index);
   struct CScale;
   CScale Scale() const;
+  // The ticks of both axes and the drawing area that leaves room for them.
+  struct CAxes;
+  CAxes Axes() const;
   int SampleAt(double x) const;
 
   CProfile Profile;
@@ -99,6 +116,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
 private:
   QLineEdit* Edit(EProfileEdit edit) const;

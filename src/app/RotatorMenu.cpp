@@ -1,7 +1,7 @@
 #include "app/RotatorMenu.h"
 
+#include "app/StatusLine.h"
 #include "app/VorlaneLogic.h"
-#include "locator/FixedText.h"
 #include "rotator/RotatorBearing.h"
 #include "rotator/RotatorClient.h"
 
@@ -28,13 +28,11 @@ const char* const SettingsApplication = "Vorlane";
 const char* const HostKey = "rotator/host";
 const char* const PortKey = "rotator/port";
 constexpr int PortMax = 65535;
-constexpr int AzimuthPrecision = 7;
-constexpr int AzimuthDecimals = 1;
+// Room in a title bar beside the title for the window manager's icon and
+// buttons, in lines of text.
+constexpr int TitleBarButtonLines = 6;
 
-QString Degrees(double value)
-{
-  return QString::fromStdString(FixedText(value, AzimuthPrecision, AzimuthDecimals)) + " deg";
-}
+QString Degrees(double value) { return QString::fromStdString(RotatorDegrees(value)); }
 
 QSettings Settings()
 {
@@ -52,20 +50,25 @@ TRotatorMenu::TRotatorMenu(QMainWindow& window, CVorlaneLogic& logic)
   : QObject(&window), Window(window), Logic(logic),
     Worker(std::make_shared<CWorker>()), TimeLimit(RotatorDefaultTimeout)
 {
-  Menu = Window.menuBar()->addMenu(tr("Rotator"));
+  Menu = Window.menuBar()->addMenu(tr("&Rotator"));
   Menu->setLayoutDirection(Qt::LeftToRight); // the bar itself runs right to left
-  ConnectAction = Menu->addAction(tr("Connect..."));
-  TurnAction = Menu->addAction(tr("Turn to bearing"));
+  ConnectAction = Menu->addAction(tr("&Connect..."));
+  TurnAction = Menu->addAction(tr("&Turn to bearing"));
   TurnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-  TurnAction->setShortcutContext(Qt::WindowShortcut);
-  Window.addAction(TurnAction); // the shortcut works with the menu closed
-  TurnBackAction = Menu->addAction(tr("Turn to back bearing"));
-  StopAction = Menu->addAction(tr("Stop"));
+  TurnBackAction = Menu->addAction(tr("Turn to &back bearing"));
+  TurnBackAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  StopAction = Menu->addAction(tr("&Stop"));
+  StopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   Menu->addSeparator();
-  DisconnectAction = Menu->addAction(tr("Disconnect"));
+  DisconnectAction = Menu->addAction(tr("&Disconnect"));
+  // The shortcuts work with the menu closed.
+  for (QAction* action : {TurnAction, TurnBackAction, StopAction})
+  {
+    action->setShortcutContext(Qt::WindowShortcut);
+    Window.addAction(action);
+  }
 
-  Status = new QLabel(&Window);
-  Status->setTextFormat(Qt::PlainText);
+  Status = new TFittedLabel(&Window);
   Status->hide();
   Window.statusBar()->addPermanentWidget(Status);
 
@@ -119,13 +122,19 @@ void TRotatorMenu::OpenConnectDialog()
   auto* dialog = new QDialog(&Window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(tr("Connect to rotctld"));
+  // Wide enough for its whole title, drawn bold by most window managers.
+  QFont titleFont = dialog->font();
+  titleFont.setBold(true);
+  const QFontMetrics title(titleFont);
+  dialog->setMinimumWidth(title.horizontalAdvance(dialog->windowTitle()) +
+                          TitleBarButtonLines * title.height());
   auto* form = new QFormLayout(dialog);
   HostEdit = new QLineEdit(settings.value(HostKey, QString::fromLatin1(RotatorDefaultHost)).toString(), dialog);
   PortEdit = new QSpinBox(dialog);
   PortEdit->setRange(1, PortMax);
   PortEdit->setValue(settings.value(PortKey, RotatorDefaultPort).toInt());
-  form->addRow(tr("Host"), HostEdit);
-  form->addRow(tr("Port"), PortEdit);
+  form->addRow(tr("&Host"), HostEdit);
+  form->addRow(tr("&Port"), PortEdit);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   form->addRow(buttons);
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
@@ -146,12 +155,11 @@ void TRotatorMenu::ConnectTo(const QString& host, int port)
   settings.setValue(HostKey, host);
   settings.setValue(PortKey, port);
 
-  Host = host.contains(':') ? "[" + host + "]" : host;
-  Port = port;
   Connected = true;
   PollPending = false; // a poll of the old address may never come back
   const std::uint64_t generation = ++Generation;
-  Status->setText(tr("Rotator %1:%2: connecting...").arg(Host).arg(port));
+  Line.Connecting(host.toStdString(), port);
+  ShowStatus();
   Status->show();
   QMetaObject::invokeMethod(
       ThreadContext,
@@ -166,7 +174,10 @@ void TRotatorMenu::ConnectTo(const QString& host, int port)
         this,
         [this, generation, ok, error] {
           if (generation == Generation && !ok)
-            Status->setText(tr("Rotator: %1").arg(error));
+          {
+            Line.PollFailed(error.toStdString());
+            ShowStatus();
+          }
         },
         Qt::QueuedConnection);
   });
@@ -179,6 +190,7 @@ void TRotatorMenu::Disconnect()
   Connected = false;
   ++Generation;
   PollTimer->stop();
+  Line.Stopped();
   QMetaObject::invokeMethod(
       ThreadContext, [worker = Worker] { worker->Client.reset(); }, Qt::QueuedConnection);
   Status->hide();
@@ -187,6 +199,11 @@ void TRotatorMenu::Disconnect()
 }
 
 void TRotatorMenu::UpdateActions() { DisconnectAction->setEnabled(Connected); }
+
+void TRotatorMenu::ShowStatus()
+{
+  Status->SetText(QString::fromStdString(Line.Text()));
+}
 
 void TRotatorMenu::ShowMessage(const QString& message)
 {
@@ -238,9 +255,17 @@ void TRotatorMenu::Command(ECommand command, double azimuth)
           if (!ok)
             ShowMessage(tr("Rotator: %1").arg(error));
           else if (command == ECommand::Turn)
+          {
             ShowMessage(tr("Rotator turning to %1").arg(Degrees(azimuth)));
+            Line.Turning(azimuth);
+            ShowStatus();
+          }
           else
+          {
             ShowMessage(tr("Rotator stopped"));
+            Line.Stopped();
+            ShowStatus();
+          }
         },
         Qt::QueuedConnection);
   });
@@ -265,8 +290,11 @@ void TRotatorMenu::Poll()
           PollPending = false;
           if (generation != Generation)
             return;
-          Status->setText(ok ? tr("Rotator %1:%2: azimuth %3").arg(Host).arg(Port).arg(Degrees(azimuth))
-                             : tr("Rotator: %1").arg(error));
+          if (ok)
+            Line.Position(azimuth);
+          else
+            Line.PollFailed(error.toStdString());
+          ShowStatus();
         },
         Qt::QueuedConnection);
   });

@@ -1,14 +1,17 @@
 // TRotatorMenu: the window's "Rotator" menu. It points the antenna through
 // Hamlib's rotctld: Connect... (host and port, remembered in the settings),
-// Turn to bearing (Ctrl+R) and Turn to back bearing (the bearings of the
-// location on screen from the Home set now, as the Home panel writes them:
-// one decimal, 360.0 as 0.0; nothing is sent, and the status bar says why,
-// with no Home, no valid location or the location at Home), Stop and Disconnect.
-// While connected a status-bar label shows the rotator's azimuth in degrees,
-// asked at most twice a second. Every call to the daemon runs on a thread of
-// its own within CRotatorClient's time limit, so the window never waits for
-// it; errors are plain text in the status bar, never a message box.
+// Turn to bearing (Ctrl+R) and Turn to back bearing (Ctrl+Shift+R: the
+// bearings of the location on screen from the Home set now, as the Home panel
+// writes them: one decimal, 360.0 as 0.0; nothing is sent, and the status bar
+// says why, with no Home, no valid location or the location at Home), Stop
+// (Ctrl+T) and Disconnect. While connected a status-bar label shows the
+// rotator's azimuth in degrees, asked at most twice a second, and the target
+// while it turns (CRotatorStatus). Every call to the daemon runs on a thread
+// of its own within CRotatorClient's time limit, so the window never waits
+// for it; errors are plain text in the status bar, never a message box.
 #pragma once
+
+#include "app/RotatorStatus.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +32,7 @@ class QMainWindow;
 class QMenu;
 class QSpinBox;
 class QThread;
+class TFittedLabel;
 class QTimer;
 
 // Most polls of the rotator's position per second: one every this long.
@@ -57,7 +61,7 @@ public:
   QAction* TurnBackAction = nullptr;
   QAction* StopAction = nullptr;
   QAction* DisconnectAction = nullptr;
-  QLabel* Status = nullptr; // azimuth or the last poll's error
+  TFittedLabel* Status = nullptr; // azimuth or the last poll's error
   // The Connect... dialog while it is open.
   QPointer<QDialog> ConnectDialog;
   QLineEdit* HostEdit = nullptr;
@@ -77,6 +81,7 @@ private:
   void Poll();
   void Command(ECommand command, double azimuth);
   void ShowMessage(const QString& message);
+  void ShowStatus();
   void UpdateActions();
   // Runs work on the rotator thread; its result comes back on the window's thread.
   void Post(std::function<void(CRotatorClient&)> work);
@@ -89,9 +94,8 @@ private:
   QTimer* PollTimer = nullptr;
   bool Connected = false;
   bool PollPending = false;
+  CRotatorStatus Line;
   // Raised at every (re)connection: answers of an older one are dropped.
   std::uint64_t Generation = 0;
-  QString Host;
-  int Port = 0;
   std::chrono::milliseconds TimeLimit;
 };

@@ -4,6 +4,7 @@
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
 #include "app/RotatorMenu.h"
+#include "app/StatusLine.h"
 #include "locator/DataFiles.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,8 @@
 #include <QStyleOptionGroupBox>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -223,6 +227,7 @@ TVorlane::TVorlane(CProcessObjects& objects, const std::string& startupHelpFile)
   layout->addWidget(ResultPanel);
   layout->addWidget(HomePanel);
   setCentralWidget(central);
+  setStatusBar(new TMessageBar(this));
   BuildMenu();
   ConnectEvents();
   SetTabOrder();
@@ -244,6 +249,7 @@ void TVorlane::SetAboutBox(TAbout* about)
 {
   About = about;
   About->SetOwnerWindow(this);
+  ShareShortcuts(*About);
   About->SetCloseClick([this] { Run(&CVorlaneLogic::CloseClick); });
 }
 
@@ -388,26 +394,69 @@ void TVorlane::BuildMenu()
 {
   QMenuBar* bar = menuBar();
   bar->setLayoutDirection(Qt::RightToLeft);
-  Help1 = bar->addAction(tr("Help"));
+  Help1 = bar->addAction(tr("&Help"));
   Help1->setShortcut(QKeySequence(Qt::Key_F1));
-  Help1->setShortcutContext(Qt::WindowShortcut);
-  About1 = bar->addAction(tr("About"));
+  About1 = bar->addAction(tr("&About"));
   About1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-  About1->setShortcutContext(Qt::WindowShortcut);
-  // The shortcuts work with the menu bar hidden, too.
-  addAction(Help1);
-  addAction(About1);
   Rotator = new TRotatorMenu(*this, VorlaneLogic);
-  QMenu* options = bar->addMenu(tr("Options"));
+  QMenu* options = bar->addMenu(tr("&Options"));
   options->setLayoutDirection(Qt::LeftToRight); // the bar itself runs right to left
   options->setToolTipsVisible(true);            // the item's tool tip says where the grid is
-  Ostn15Item = options->addAction(tr("OSTN15 National Grid"));
+  Ostn15Item = options->addAction(tr("&OSTN15 National Grid"));
   Ostn15Item->setCheckable(true);
   Profile = std::make_unique<TProfileMenu>(*this, *this, VorlaneLogic);
+  Profile->Action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   Details = std::make_unique<TDetailsForm>(this, VorlaneLogic,
                                            [this] { return IsChecked(ERadio::Imperial); });
-  connect(bar->addAction(tr("Details")), &QAction::triggered, this,
-          [this] { Details->ShowBeside(*this); });
+  // Alt+T: Alt+D stays unbound, so a site named "R&D" can be seen to take no key.
+  DetailsItem = bar->addAction(tr("De&tails"));
+  DetailsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  connect(DetailsItem, &QAction::triggered, this, [this] { Details->ShowBeside(*this); });
+  // An item of the bar shows no shortcut: its tool tip does.
+  for (QAction* item : {Help1, About1, Profile->Action, DetailsItem})
+    item->setToolTip(QStringLiteral("%1 (%2)").arg(item->iconText(),
+                                                   item->shortcut().toString(QKeySequence::NativeText)));
+  MenuBarKey = new QAction(tr("Menu bar"), this);
+  MenuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
+  // After the key's own shortcut event, which would end the bar's wait for Alt.
+  connect(MenuBarKey, &QAction::triggered, this,
+          [this] { QTimer::singleShot(0, this, [this] { EnterMenuBar(); }); });
+
+  // Every shortcut works in every window of the program, with the menu bar
+  // hidden too; Ctrl+A reaches About from their controls as from ours.
+  SharedActions = {Help1, About1, Rotator->TurnAction, Rotator->TurnBackAction,
+                   Rotator->StopAction, Profile->Action, DetailsItem, MenuBarKey};
+  for (QAction* action : SharedActions)
+    action->setShortcutContext(Qt::WindowShortcut);
+  addActions(SharedActions);
+  ShareShortcuts(*Profile->Form());
+  ShareShortcuts(*Details);
+}
+
+void TVorlane::ShareShortcuts(QWidget& window)
+{
+  window.addActions(SharedActions);
+  for (QWidget* control : window.findChildren<QWidget*>())
+    control->installEventFilter(this);
+}
+
+void TVorlane::EnterMenuBar()
+{
+  if (!isActiveWindow())
+  {
+    // From a window beside this one: here first, the bar once active.
+    EnterBarOnActivation = true;
+    raise();
+    activateWindow();
+    return;
+  }
+  // The bar's own way in, a tap of Alt: it keeps the keyboard until Escape,
+  // a click elsewhere or an item chosen.
+  QWidget* target = focusWidget() != nullptr ? focusWidget() : this;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &release);
 }
 
 void TVorlane::StartOstn15()
@@ -520,7 +569,14 @@ bool TVorlane::event(QEvent* event)
 {
   const bool handled = QMainWindow::event(event);
   if (event->type() == QEvent::WindowActivate)
+  {
     Run(&CVorlaneLogic::FormActivate);
+    if (EnterBarOnActivation)
+    {
+      EnterBarOnActivation = false;
+      EnterMenuBar();
+    }
+  }
   return handled;
 }
 
@@ -548,6 +604,17 @@ bool TVorlane::eventFilter(QObject* watched, QEvent* event)
     return true;
   if (watched == Sites->viewport() && event->type() == QEvent::MouseButtonPress)
     SitesRowBeforePress = GetSitesIndex();
+  // The bar shows no tool tips of its own: its items' say their shortcuts.
+  if (watched == menuBar() && event->type() == QEvent::ToolTip)
+  {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QAction* item = menuBar()->actionAt(help->pos());
+    if (item != nullptr && item->menu() == nullptr && !item->shortcut().isEmpty())
+    {
+      QToolTip::showText(help->globalPos(), item->toolTip(), menuBar(), menuBar()->actionGeometry(item));
+      return true;
+    }
+  }
   // Ctrl+A belongs to the About menu, not to select-all in the edits.
   if (event->type() == QEvent::ShortcutOverride &&
       static_cast<QKeyEvent*>(event)->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_A))
@@ -706,6 +773,7 @@ void TVorlane::OpenHelp(const std::string& fileName)
     HelpText->setOpenExternalLinks(false);
     layout->addWidget(HelpText);
     HelpWindow->resize(HelpWindowWidth, HelpWindowHeight);
+    ShareShortcuts(*HelpWindow);
   }
   const std::vector<std::string> candidates = DataFileCandidates(fileName);
   const std::string path = FindDataFile(candidates);

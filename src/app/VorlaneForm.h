@@ -2,6 +2,9 @@
 // the handlers of CVorlaneLogic (every one through the logic's guard, so an
 // error ends only that handler and shows in a "Vorlane" message box) and
 // implements CVorlaneWindow for them. Texts from files are shown as plain text.
+// Its menus have mnemonics, F10 (or a tap of Alt) puts the keyboard in the
+// menu bar, and the shortcuts of its menus work from every window of the
+// program (Path Profile, Details, Help, About) as from its own controls.
 #pragma once
 
 #include "app/VorlaneLogic.h"
@@ -136,6 +139,10 @@ public:
   QLabel* BackBearing = nullptr;
   QAction* About1 = nullptr;
   QAction* Help1 = nullptr;
+  QAction* DetailsItem = nullptr;
+  QAction* MenuBarKey = nullptr; // F10: the keyboard into the menu bar
+  // The actions whose shortcuts work from every window of the program.
+  QList<QAction*> SharedActions;
   QAction* Ostn15Item = nullptr; // checked state kept in QSettings
   QLabel* Ostn15Mark = nullptr;
   QWidget* HelpWindow = nullptr;
@@ -158,6 +165,10 @@ private:
   void BuildResultPanel();
   void BuildHomePanel();
   void BuildMenu();
+  // Puts the keyboard in the menu bar at its first item.
+  void EnterMenuBar();
+  // The shared shortcuts in another window of the program.
+  void ShareShortcuts(QWidget& window);
   // The OSTN15 item as the user last left it.
   void StartOstn15();
   void ConnectEvents();
@@ -185,4 +196,5 @@ private:
   int SitesRowBeforePress = -1;
   bool SkipNextChange = false;
   bool ShownBefore = false;
+  bool EnterBarOnActivation = false;
 };

@@ -1,6 +1,7 @@
 // The Details window under the offscreen platform: opened from the menu, it
 // follows every request of the main window, in the main window's units, and
 // leaves the main window's fields as they were.
+#include "FieldFits.h"
 #include "app/DetailsForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -15,6 +16,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +30,7 @@ class DetailsFormTest : public QObject
   Q_OBJECT
 
 private:
+  QTemporaryDir Config;
   std::unique_ptr<QTemporaryDir> Dir;
   std::unique_ptr<CProcessObjects> Objects;
   std::unique_ptr<TVorlane> Window;
@@ -34,7 +38,7 @@ private:
   QAction* DetailsItem() const
   {
     for (QAction* action : Window->menuBar()->actions())
-      if (action->text() == "Details")
+      if (action->iconText() == "Details")
         return action;
     return nullptr;
   }
@@ -49,8 +53,16 @@ private:
   }
 
 private slots:
+  void initTestCase()
+  {
+    // Where the windows were left is kept in the user's settings: here in a scratch folder.
+    qputenv("XDG_CONFIG_HOME", Config.path().toLocal8Bit());
+  }
+
   void init()
   {
+    // Each test opens the window as if for the first time.
+    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
     Dir = std::make_unique<QTemporaryDir>();
     Objects = std::make_unique<CProcessObjects>(Dir->filePath("sites.dat").toStdString(),
                                                 Dir->path().toStdString());
@@ -132,6 +144,52 @@ private slots:
     mgrs->selectAll();
     mgrs->copy();
     QCOMPARE(QApplication::clipboard()->text(), QString("29UPV8235214683"));
+  }
+
+  // UPS near a pole, and every other value, shows whole, in the window at
+  // its smallest too.
+  void LongestValuesShowWhole()
+  {
+    Type("54.5973 N 5.9301 W");
+    QTest::mouseClick(Window->SetHome, Qt::LeftButton);
+    DetailsItem()->trigger();
+    auto* details = Window->findChild<TDetailsForm*>("Details");
+    for (const QSize size : {details->size(), details->minimumSizeHint()})
+    {
+      details->resize(size);
+      QCoreApplication::processEvents();
+      for (const char* place : {"90 N 0 E", "89.9 S 179.9 W", "53.3498 N 6.2603 W"})
+      {
+        Type(place);
+        for (int i = 0; i <= static_cast<int>(EDetail::BackBearing); ++i)
+        {
+          QLineEdit* field = details->Field(static_cast<EDetail>(i));
+          QVERIFY2(ShowsWhole(field), qPrintable(QString("%1: \"%2\" in %3 px").arg(place)
+                                                     .arg(field->text()).arg(field->width())));
+        }
+      }
+    }
+    Type("90 N 0 E");
+    QVERIFY2(Shown(EDetail::Utm).startsWith("UPS N "), qPrintable(Shown(EDetail::Utm)));
+  }
+
+  // Beside the main window on whichever side has room; where it was left
+  // the next time.
+  void OpensOnTheSideWithRoom()
+  {
+    const QRect screen = Window->screen()->availableGeometry();
+    Window->move(screen.right() + 1 - Window->frameGeometry().width(), screen.top());
+    DetailsItem()->trigger();
+    auto* details = Window->findChild<TDetailsForm*>("Details");
+    QVERIFY2(!details->frameGeometry().intersects(Window->frameGeometry()),
+             qPrintable(QString("details %1 wide from %2, main from %3")
+                            .arg(details->frameGeometry().width()).arg(details->x()).arg(Window->x())));
+    QVERIFY(screen.contains(details->frameGeometry()));
+    details->move(details->x() - 10, details->y() + 20);
+    const QPoint left = details->pos();
+    details->close();
+    DetailsItem()->trigger();
+    QCOMPARE(details->pos(), left);
   }
 
   // Typed while the window is closed, shown when it opens.

@@ -1,10 +1,15 @@
-// The details' texts: units, the metric/imperial choice, no Home, no location.
+// The details' texts: units, the metric/imperial choice, no Home, no location;
+// and the Details window's logic, which writes them.
 #include "app/DetailsText.h"
 
+#include "app/DetailsLogic.h"
+#include "convert/Conversion.h"
 #include "locator/Locator.h"
 #include "support/GermanNumbers.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 TEST(Details, DublinFromBelfastInBothUnits)
 {
@@ -69,4 +74,67 @@ TEST(Details, NumbersIgnoreTheUsersLocale)
   const CLocator north(54.6973, -5.93010001);
   details.Describe(north, &belfast, false, texts);
   EXPECT_EQ(texts.Bearing, "0.00 deg");
+}
+
+// The window's logic against a plain view: nothing is written while the
+// window is hidden, everything when it shows, and each request after that.
+namespace
+{
+class CPlainDetailsView : public CDetailsView
+{
+public:
+  void SetDetail(EDetail detail, const std::string& text, const std::string& why) override
+  {
+    Texts[detail] = text;
+    Whys[detail] = why;
+    ++Writes;
+  }
+  bool IsOnScreen() const override { return OnScreen; }
+  bool IsImperial() const override { return Imperial; }
+
+  std::map<EDetail, std::string> Texts;
+  std::map<EDetail, std::string> Whys;
+  int Writes = 0;
+  bool OnScreen = false;
+  bool Imperial = false;
+};
+
+// A request's record as the listeners read it: only where it ended.
+CRecord RecordAt(const CLocator& location)
+{
+  CRecord record;
+  record.Valid = true;
+  record.Latitude = location.GetLatitude();
+  record.Longitude = location.GetLongitude();
+  return record;
+}
+} // namespace
+
+TEST(DetailsLogic, WritesOnlyWhileOnScreen)
+{
+  CPlainDetailsView view;
+  CDetailsLogic logic(view);
+  const CLocator belfast(54.5973, -5.9301);
+  logic.RequestDone(RecordAt(CLocator(53.3498, -6.2603)), &belfast);
+  EXPECT_EQ(view.Writes, 0);
+
+  view.OnScreen = true;
+  logic.Shown();
+  EXPECT_EQ(view.Writes, DetailCount);
+  EXPECT_EQ(view.Texts[EDetail::Utm], "29N 682353 5914683");
+  EXPECT_EQ(view.Texts[EDetail::Range], "140.532 km");
+  EXPECT_EQ(view.Whys[EDetail::IrishGrid], "");
+
+  // London: the Irish Grid and ITM read "Invalid" with the reason beside.
+  view.Imperial = true;
+  logic.RequestDone(RecordAt(CLocator(51.5074, -0.1278)), nullptr);
+  EXPECT_EQ(view.Texts[EDetail::IrishGrid], "Invalid");
+  for (const EDetail detail : {EDetail::IrishGrid, EDetail::ItmEasting, EDetail::ItmNorthing})
+    EXPECT_EQ(view.Whys[detail], "outside Ireland and its waters");
+  EXPECT_EQ(view.Texts[EDetail::Range], NoHomeText);
+  EXPECT_EQ(view.Whys[EDetail::Range], "");
+
+  logic.RequestDone(RecordAt(CLocator(53.3498, -6.2603)), &belfast);
+  EXPECT_EQ(view.Texts[EDetail::Range], "87.323 miles");
+  EXPECT_EQ(view.Whys[EDetail::IrishGrid], "");
 }

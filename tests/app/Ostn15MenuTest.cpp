@@ -79,7 +79,7 @@ private slots:
   {
     Start(DataDir);
     QVERIFY(Item() != nullptr);
-    QCOMPARE(Item()->text(), QStringLiteral("OSTN15 National Grid"));
+    QCOMPARE(Item()->iconText(), QStringLiteral("OSTN15 National Grid"));
     QVERIFY(Item()->isCheckable());
     QVERIFY(Item()->isEnabled());
     QVERIFY(!Item()->isChecked());

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "app/AboutForm.h"
 #include "app/RotatorMenu.h"
+#include "app/StatusLine.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 #include "locator/FixedText.h"
@@ -106,11 +107,11 @@ private slots:
   void MenuHoldsTheCommands()
   {
     Start();
-    QCOMPARE(Menu().Menu->title(), QString("Rotator"));
+    QCOMPARE(Menu().Menu->menuAction()->iconText(), QString("Rotator"));
     QStringList texts;
     for (QAction* action : Menu().Menu->actions())
       if (!action->isSeparator())
-        texts << action->text();
+        texts << action->text().remove('&');
     QCOMPARE(texts, QStringList({"Connect...", "Turn to bearing", "Turn to back bearing", "Stop",
                                  "Disconnect"}));
     QCOMPARE(Menu().TurnAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -211,6 +212,84 @@ private slots:
 
   // The Home panel's labels stay as they were after "Set as Home" and after an
   // input that gives no location: their bearing is never sent.
+  // The target stands beside the azimuth from the accepted turn until Stop
+  // (the fake stays at 0.0 whatever it is told).
+  void StatusShowsTheTargetWhileTurning()
+  {
+    CFakeRotator fake(EFakeRotator::Accepts);
+    Start();
+    ShowBearing();
+    Menu().ConnectTo("127.0.0.1", fake.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg", AnswerMs);
+    PressCtrlR();
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(),
+                              At(fake.Port()) + "azimuth 0.0 deg, turning to 31.2 deg", AnswerMs);
+    // Still there at the next polls.
+    QTest::qWait(2 * static_cast<int>(RotatorPollInterval.count()));
+    QCOMPARE(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg, turning to 31.2 deg");
+    QTest::keyClick(Window->BaseLocator, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(),
+                              At(fake.Port()) + "azimuth 0.0 deg, turning to 212.0 deg", AnswerMs);
+    QTest::keyClick(Window->BaseLocator, Qt::Key_T, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator stopped"), AnswerMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg", AnswerMs);
+  }
+
+  // A long error in a narrow window: the window keeps its width, the line
+  // ends at a whole word with "...", and the whole text is its tool tip.
+  void LongTextsFitTheStatusBarAndKeepTheirWholeText()
+  {
+    Start();
+    const int port = FreePort();
+    Window->resize(Window->minimumSizeHint().width(), Window->height());
+    QCoreApplication::processEvents();
+    const int width = Window->width();
+    Menu().ConnectTo("127.0.0.1", port);
+    const QString refused =
+        QString("Rotator: rotctld at 127.0.0.1:%1 refused the connection (is the daemon running?)").arg(port);
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), refused, AnswerMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(Window->width(), width);
+    QVERIFY(Window->statusBar()->geometry().right() < Window->width());
+    const QString shown = Menu().Status->ShownText();
+    QVERIFY2(shown.endsWith("...") && refused.startsWith(shown.chopped(3) + " "),
+             qPrintable(QString("\"%1\" in %2 px").arg(shown).arg(Menu().Status->width())));
+    QVERIFY(Menu().Status->fontMetrics().horizontalAdvance(shown) <= Menu().Status->contentsRect().width());
+    QCOMPARE(Menu().Status->toolTip(), refused);
+
+    // A message over the rest of the bar reads the same way.
+    ShowBearing();
+    PressCtrlR();
+    QTRY_VERIFY_WITH_TIMEOUT(Message().endsWith("(is the daemon running?)"), AnswerMs);
+    auto* bar = static_cast<TMessageBar*>(Window->statusBar());
+    const QString message = bar->ShownMessage();
+    QVERIFY2(message.endsWith("...") && Message().startsWith(message.chopped(3) + " "), qPrintable(message));
+    QCOMPARE(bar->toolTip(), Message());
+    QCOMPARE(Window->width(), width);
+
+    // With room, the whole text and no tool tip.
+    Menu().Status->SetText("Rotator: short");
+    QCOMPARE(Menu().Status->ShownText(), QString("Rotator: short"));
+    QVERIFY(Menu().Status->toolTip().isEmpty());
+  }
+
+  // The dialog leaves the window manager room for its whole title beside
+  // the icon and the buttons of the title bar.
+  void ConnectDialogIsWideEnoughForItsTitle()
+  {
+    Start();
+    Menu().ConnectAction->trigger();
+    QDialog* dialog = Menu().ConnectDialog;
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    QVERIFY2(dialog->width() >= title.horizontalAdvance(dialog->windowTitle()) + 5 * title.height(),
+             qPrintable(QString("%1 px for \"%2\"").arg(dialog->width()).arg(dialog->windowTitle())));
+    dialog->reject();
+  }
+
   void NothingIsSentWithoutAPathFromHomeNow()
   {
     CFakeRotator fake(EFakeRotator::Accepts);

@@ -7,7 +7,9 @@
 
 #include "../app/WindowFiles.h"
 #include "app/AboutForm.h"
+#include "app/DetailsForm.h"
 #include "app/ProfileForm.h"
+#include "app/RotatorMenu.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 
@@ -25,7 +27,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QMenu>
 #include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -177,6 +182,8 @@ struct CVorlaneRun
       WriteFile(Dir.filePath("sites.dat"), sites);
     WriteUniformTile(Dir.path(), 100);
     QFile::copy(QStringLiteral(VORLANE_HELP_SOURCE), Dir.filePath("vorlane.hlp"));
+    // Every run opens the windows beside as the first run of all does.
+    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
     PreviousDir = QDir::currentPath();
     QDir::setCurrent(Dir.path()); // help is looked for here, as in a real run
     Objects = std::make_unique<CProcessObjects>(Dir.filePath("sites.dat").toStdString(),
@@ -537,6 +544,91 @@ private slots:
                  qPrintable(plot->HoverText()));
   }
 
+  // Alt, F10 and Alt+letters under the window manager, and the shortcuts
+  // from the windows beside the main one, typed as a user types them.
+  void KeyboardReachesEveryMenuAndWindow()
+  {
+    STEP(Start(SessionSites));
+    QMenuBar* bar = Window->menuBar();
+    QVERIFY(Key("alt"));
+    QTRY_VERIFY(bar->hasFocus() && bar->activeAction() != nullptr);
+    QVERIFY(Key("Escape"));
+    QTRY_COMPARE(QApplication::focusWidget(), Window->LatLonField);
+    QVERIFY(Key("F10"));
+    QTRY_VERIFY(bar->hasFocus() && bar->activeAction() != nullptr);
+    QVERIFY(Key("Escape"));
+    QTRY_COMPARE(QApplication::focusWidget(), Window->LatLonField);
+    QVERIFY(Key("alt+r"));
+    QTRY_VERIFY(Window->Rotator->Menu->isVisible());
+    QVERIFY(Key("Escape"));
+    QTRY_VERIFY(!Window->Rotator->Menu->isVisible());
+
+    // Path Profile by its shortcut; from it, About, the rotator and Details.
+    QTRY_VERIFY(Window->isActiveWindow());
+    QVERIFY(Key("Escape")); // out of the bar, should Escape have left it there
+    QVERIFY(Key("ctrl+p"));
+    TProfileForm* form = Window->Profile->Form();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isActiveWindow(), WindowSystemTime);
+    QVERIFY(Click(form->Frequency));
+    QTRY_VERIFY(form->Frequency->hasFocus());
+    QVERIFY(Key("ctrl+a"));
+    QTRY_VERIFY(Run->About->isActiveWindow());
+    QVERIFY(Key("Escape"));
+    QTRY_VERIFY(!Run->About->isVisible());
+    QTRY_VERIFY(form->isActiveWindow());
+    QVERIFY(Key("ctrl+r"));
+    QTRY_VERIFY2(Window->statusBar()->currentMessage().startsWith("No bearing to turn to"),
+                 qPrintable(Window->statusBar()->currentMessage()));
+    QVERIFY(Key("F10"));
+    QTRY_VERIFY_WITH_TIMEOUT(Window->isActiveWindow() && bar->hasFocus(), WindowSystemTime);
+    QVERIFY(Key("Escape"));
+    QVERIFY(Key("ctrl+i"));
+    auto* details = Window->findChild<TDetailsForm*>("Details");
+    QTRY_VERIFY_WITH_TIMEOUT(details->isActiveWindow(), WindowSystemTime);
+    QVERIFY(Key("Escape"));
+    QTRY_VERIFY(!details->isVisible());
+    form->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(form->isActiveWindow(), WindowSystemTime);
+    QVERIFY(Key("Escape"));
+    QTRY_VERIFY(!form->isVisible());
+  }
+
+  // With the window manager's frames counted, the windows beside the main
+  // one open on the screen and off the main window.
+  void SideWindowsOpenBesideWithTheirFrames()
+  {
+    STEP(Start(SessionSites));
+    const QRect screen = Window->screen()->availableGeometry();
+    for (const bool atRight : {false, true})
+    {
+      QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
+      const int left = atRight ? screen.right() + 1 - Window->frameGeometry().width() : screen.left();
+      Window->move(left, screen.top());
+      QTRY_COMPARE(Window->frameGeometry().left(), left);
+      TProfileForm* form = Window->Profile->Form();
+      auto* details = Window->findChild<TDetailsForm*>("Details");
+      Window->Profile->Action->trigger();
+        Window->findChild<TDetailsForm*>("Details")->ShowBeside(*Window);
+      for (QWidget* side : {static_cast<QWidget*>(form), static_cast<QWidget*>(details)})
+      {
+        QVERIFY(QTest::qWaitForWindowExposed(side, WindowSystemTime));
+        // The frame as the window manager drew it.
+        QTRY_VERIFY_WITH_TIMEOUT(side->frameGeometry() != side->geometry(), WindowSystemTime);
+        const QRect frame = side->frameGeometry();
+        const QString where = QString("%1 at %2,%3 %4x%5, main %6..%7")
+                                  .arg(side->windowTitle()).arg(frame.x()).arg(frame.y())
+                                  .arg(frame.width()).arg(frame.height())
+                                  .arg(Window->frameGeometry().left()).arg(Window->frameGeometry().right());
+        QVERIFY2(screen.contains(frame), qPrintable(where));
+        QVERIFY2(!frame.intersects(Window->frameGeometry()), qPrintable(where));
+        QVERIFY2(atRight ? frame.right() < Window->frameGeometry().left()
+                         : frame.left() > Window->frameGeometry().right(),
+                 qPrintable(where));
+        side->close();
+      }
+    }
+  }
+
   void FullSession()
   {
     STEP(Start(SessionSites));
@@ -670,6 +762,9 @@ int main(int argc, char** argv)
   }
   setenv("DISPLAY", session.Display().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The settings the windows keep go to a folder of the test's own.
+  QTemporaryDir config;
+  setenv("XDG_CONFIG_HOME", qPrintable(config.path()), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("XAUTHORITY");
   int failed = 0;

@@ -1,0 +1,77 @@
+#include "app/RotatorStatus.h"
+
+#include "locator/FixedText.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int AzimuthPrecision = 7;
+constexpr int AzimuthDecimals = 1;
+constexpr double FullTurnDeg = 360.0;
+
+// The shorter way round between two azimuths, degrees.
+double Apart(double a, double b)
+{
+  const double d = std::fmod(std::fabs(a - b), FullTurnDeg);
+  return d > FullTurnDeg / 2 ? FullTurnDeg - d : d;
+}
+} // namespace
+
+std::string RotatorDegrees(double degrees)
+{
+  return FixedText(degrees, AzimuthPrecision, AzimuthDecimals) + " deg";
+}
+
+void CRotatorStatus::Connecting(const std::string& host, int port)
+{
+  const bool bracket = host.find(':') != std::string::npos;
+  Address = (bracket ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  AzimuthDeg.reset();
+  TargetDeg.reset();
+  Error.clear();
+  Write();
+}
+
+void CRotatorStatus::Position(double azimuthDeg)
+{
+  AzimuthDeg = azimuthDeg;
+  Error.clear();
+  if (TargetDeg && Apart(azimuthDeg, *TargetDeg) <= RotatorArrivalDeg)
+    TargetDeg.reset();
+  Write();
+}
+
+void CRotatorStatus::PollFailed(const std::string& error)
+{
+  Error = error;
+  Write();
+}
+
+void CRotatorStatus::Turning(double targetDeg)
+{
+  TargetDeg = targetDeg;
+  if (AzimuthDeg && Apart(*AzimuthDeg, targetDeg) <= RotatorArrivalDeg)
+    TargetDeg.reset();
+  Write();
+}
+
+void CRotatorStatus::Stopped()
+{
+  TargetDeg.reset();
+  Write();
+}
+
+void CRotatorStatus::Write()
+{
+  if (!Error.empty())
+    Line = "Rotator: " + Error;
+  else if (!AzimuthDeg)
+    Line = "Rotator " + Address + ": connecting...";
+  else
+  {
+    Line = "Rotator " + Address + ": azimuth " + RotatorDegrees(*AzimuthDeg);
+    if (TargetDeg)
+      Line += ", turning to " + RotatorDegrees(*TargetDeg);
+  }
+}
