@@ -316,6 +316,11 @@ int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::o
     buffer.Flush();
   }
   out << text << std::flush;
+  if (!out)
+  {
+    err << ProgramName << ": error writing standard output\n";
+    return ExitFailed;
+  }
   if (profile.StepShortened)
     err << ProgramName << ": --step " << command.Step << " m is not shorter than the path ("
         << Fixed(profile.LengthKm, KmDecimals) << " km): its middle is checked too, at a step of "
@@ -334,5 +339,5 @@ int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   }
   if (profile.Incomplete)
     err << ProgramName << ": incomplete: some samples have no terrain height (counted as 0 m)\n";
-  return out ? ExitDone : ExitFailed;
+  return ExitDone;
 }

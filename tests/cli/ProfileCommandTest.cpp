@@ -242,3 +242,16 @@ TEST(CliProfile, AStepLongerThanThePathStillChecksItsMiddle)
         << run.Err;
   }
 }
+
+// A profile that cannot be written is a failure, said on standard error, and
+// no verdict follows for rows nobody received.
+TEST(CliProfile, FullDiskExitsOneWithTheReason)
+{
+  for (const std::string format : {"", " --json"})
+  {
+    SCOPED_TRACE(format);
+    const CRun run = RunCli(DemoPath + format + " --step 5000 > /dev/full");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "vorlane-cli: error writing standard output\n");
+  }
+}
