@@ -1,5 +1,6 @@
 #include "app/RotatorMenu.h"
 
+#include "app/AppSettings.h"
 #include "app/StatusLine.h"
 #include "app/VorlaneLogic.h"
 #include "rotator/RotatorBearing.h"
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
@@ -23,8 +23,6 @@
 
 namespace
 {
-const char* const SettingsOrganisation = "Vorlane";
-const char* const SettingsApplication = "Vorlane";
 const char* const HostKey = "rotator/host";
 const char* const PortKey = "rotator/port";
 constexpr int PortMax = 65535;
@@ -33,11 +31,6 @@ constexpr int PortMax = 65535;
 constexpr int TitleBarButtonLines = 6;
 
 QString Degrees(double value) { return QString::fromStdString(RotatorDegrees(value)); }
-
-QSettings Settings()
-{
-  return QSettings(QString::fromLatin1(SettingsOrganisation), QString::fromLatin1(SettingsApplication));
-}
 } // namespace
 
 // Lives on the rotator thread: only that thread touches the client.
@@ -118,7 +111,7 @@ void TRotatorMenu::OpenConnectDialog()
     ConnectDialog->activateWindow();
     return;
   }
-  const QSettings settings = Settings();
+  const QSettings settings = VorlaneSettings();
   auto* dialog = new QDialog(&Window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(tr("Connect to rotctld"));
@@ -151,7 +144,7 @@ void TRotatorMenu::OpenConnectDialog()
 
 void TRotatorMenu::ConnectTo(const QString& host, int port)
 {
-  QSettings settings = Settings();
+  QSettings settings = VorlaneSettings();
   settings.setValue(HostKey, host);
   settings.setValue(PortKey, port);
 

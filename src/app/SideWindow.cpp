@@ -1,27 +1,20 @@
 #include "app/SideWindow.h"
 
+#include "app/AppSettings.h"
 #include "app/SidePlace.h"
 
 #include <QLineEdit>
 #include <QMargins>
 #include <QScreen>
-#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QWidget>
 
 namespace
 {
-const char* const SettingsOrganisation = "Vorlane";
-const char* const SettingsApplication = "Vorlane";
 const char* const PlaceGroup = "windows/";
 // A line edit's own margin either side of its text, pixels.
 constexpr int EditInnerMargin = 2;
-
-QSettings Settings()
-{
-  return QSettings(QString::fromLatin1(SettingsOrganisation), QString::fromLatin1(SettingsApplication));
-}
 
 QString PlaceKey(const QString& key) { return QString::fromLatin1(PlaceGroup) + key; }
 
@@ -59,7 +52,7 @@ void ShowBeside(QWidget& side, const QWidget& main, const QString& key)
 {
   if (!side.isVisible())
   {
-    const QByteArray kept = Settings().value(PlaceKey(key)).toByteArray();
+    const QByteArray kept = VorlaneSettings().value(PlaceKey(key)).toByteArray();
     if (kept.isEmpty() || !side.restoreGeometry(kept))
       PlaceBesideMain(side, main);
   }
@@ -70,7 +63,7 @@ void ShowBeside(QWidget& side, const QWidget& main, const QString& key)
 
 void KeepPlace(const QWidget& side, const QString& key)
 {
-  Settings().setValue(PlaceKey(key), side.saveGeometry());
+  VorlaneSettings().setValue(PlaceKey(key), side.saveGeometry());
 }
 
 int FieldWidthFor(const QLineEdit& edit, const QString& widest)

@@ -1,6 +1,7 @@
 #include "app/VorlaneForm.h"
 
 #include "app/AboutForm.h"
+#include "app/AppSettings.h"
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
 #include "app/RotatorMenu.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -78,8 +78,6 @@ const char* const WidestHomeLatLon = "88.88888888 S   188.88888888 W";
 constexpr int EditTextMargin = 12;
 const char* const HelpContentsAnchor = "contents";
 // The settings the Rotator menu keeps too.
-const char* const SettingsOrganisation = "Vorlane";
-const char* const SettingsApplication = "Vorlane";
 const char* const Ostn15Key = "datum/ostn15";
 
 // Texts come from files and the location record as 8-bit text: UTF-8 when
@@ -461,8 +459,7 @@ void TVorlane::EnterMenuBar()
 
 void TVorlane::StartOstn15()
 {
-  const QSettings settings(QString::fromLatin1(SettingsOrganisation),
-                           QString::fromLatin1(SettingsApplication));
+  const QSettings settings = VorlaneSettings();
   VorlaneLogic.StartOstn15(DataFileCandidates(Ostn15GridFileName),
                            settings.value(QString::fromLatin1(Ostn15Key), false).toBool());
 }
@@ -522,8 +519,7 @@ void TVorlane::ConnectEvents()
   // The choice in effect is remembered, not a click the grid could not follow.
   connect(Ostn15Item, &QAction::triggered, this, [this] {
     Run(&CVorlaneLogic::Ostn15Click);
-    QSettings(QString::fromLatin1(SettingsOrganisation), QString::fromLatin1(SettingsApplication))
-        .setValue(QString::fromLatin1(Ostn15Key), VorlaneLogic.UsesOstn15());
+    VorlaneSettings().setValue(QString::fromLatin1(Ostn15Key), VorlaneLogic.UsesOstn15());
   });
 }
 
