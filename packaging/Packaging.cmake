@@ -3,8 +3,9 @@
 # .deb and an .rpm. tools/package.sh builds both with the prefix /usr.
 
 set(VORLANE_APP_ID "org.vorlane.Vorlane")
-set(VORLANE_PACKAGE_CONTACT "Vorlane authors <vorlane@example.org>" CACHE STRING
-  "Maintainer named in the packages")
+# Named again in changelog and copyright here; tools/check-package.sh holds
+# the changelog's equal.
+set(VORLANE_PACKAGE_CONTACT "Vorlane authors <vorlane@example.org>")
 set(VORLANE_PACKAGE_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/vorlane")
 
 # The sample site list and terrain tiles, with the notes saying where they come from.

@@ -31,6 +31,8 @@ expect "deb version" "$(dpkg-deb -f "$deb" Version)" "$version"
 expect "rpm version" "$(rpm -qp --qf '%{VERSION}' "$rpm" 2>/dev/null)" "$version"
 expect "NEWS version" "$(sed -n 's/^\([0-9][0-9.]*\) (.*$/\1/p' NEWS | head -n 1)" "$version"
 expect "changelog version" "$(dpkg-parsechangelog -l packaging/changelog -S Version)" "$version"
+expect "changelog maintainer" "$(dpkg-parsechangelog -l packaging/changelog -S Maintainer)" \
+  "$(dpkg-deb -f "$deb" Maintainer)"
 for page in docs/vorlane.1 docs/vorlane-cli.1; do
   expect "$page version" "$(sed -n 's/^\.TH .*"Vorlane \([^"]*\)".*$/\1/p' "$page")" "$version"
 done
