@@ -2,7 +2,7 @@
 # Builds everything and runs every test: first a normal build, then the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then a
 # short run of every fuzzer (clang) and of the window and vorlane-cli under
-# valgrind.
+# valgrind, and last the .deb and .rpm built and checked as installed.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -24,3 +24,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # Smoke runs only: tools/run-fuzzers.sh with a longer time is the real search.
 JOBS="$JOBS" ./tools/run-fuzzers.sh 20
 JOBS="$JOBS" VALGRIND_BUILD=build ./tools/run-valgrind.sh
+
+# A Release build of the two programs only, through ccache when present, so
+# a run after an unchanged one compiles nothing.
+JOBS="$JOBS" ./tools/package.sh
+./tools/check-package.sh

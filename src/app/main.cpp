@@ -8,10 +8,17 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
+#include <string_view>
 
 int main(int argc, char** argv)
 {
+  // Answered before any window system is asked for, so it works without a
+  // display; a version that cannot be written is a failure, as in vorlane-cli.
+  if (argc == 2 && std::string_view(argv[1]) == "--version")
+    return std::fputs("vorlane " VORLANE_VERSION "\n", stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+
   // Made before the application and gone after it, in reverse order.
   CProcessObjects objects;
 

@@ -345,6 +345,13 @@ private slots:
     QCOMPARE(About->windowTitle(), QString("About"));
   }
 
+  // The version set once in CMake, as vorlane --version and the packages give it.
+  void AboutShowsTheProjectVersion()
+  {
+    Start(TestSites);
+    QCOMPARE(About->Label2->text(), QString("Vorlane " VORLANE_PROJECT_VERSION));
+  }
+
   // The program places the window in the middle of its screen at the first
   // showing, which also counts as the first activation, and starts with the
   // focus in the first result field.
