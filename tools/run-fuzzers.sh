@@ -21,9 +21,15 @@ BUILD=build-fuzz
 ALL="fuzz_locator fuzz_window fuzz_sites fuzz_terrain fuzz_fine_tiles fuzz_pasted fuzz_cli fuzz_cli_options fuzz_ostn15"
 TARGETS="${*:-$ALL}"
 
+# Through ccache when there is one, as the other builds.
+LAUNCHER=""
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
+# shellcheck disable=SC2086
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVORLANE_FUZZ=ON -DVORLANE_BUILD_GUI=OFF -DVORLANE_BUILD_TESTS=OFF -DVORLANE_BUILD_BENCH=OFF \
-  >/dev/null
+  $LAUNCHER >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j "${JOBS:-$PARALLEL}" --target $TARGETS
 
