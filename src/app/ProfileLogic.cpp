@@ -2,6 +2,7 @@
 
 #include "app/VorlaneLogic.h"
 #include "app/VorlaneWindow.h"
+#include "locator/TextScan.h"
 #include "locator/Units.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"
@@ -61,10 +62,9 @@ std::string HeightText(double value)
 // character's boundary when long.
 std::string VerdictName(const std::string& name)
 {
-  const auto first = name.find_first_not_of(" \t");
-  if (first == std::string::npos)
+  std::string text(TrimAsciiBlanks(name));
+  if (text.empty())
     return "the location";
-  std::string text = name.substr(first, name.find_last_not_of(" \t") - first + 1);
   if (text.size() <= MaxNameBytes)
     return text;
   std::size_t cut = MaxNameBytes;

@@ -2,6 +2,7 @@
 
 #include "convert/Conversion.h"
 #include "convert/Notation.h"
+#include "locator/TextScan.h"
 
 #include <array>
 
@@ -155,15 +156,6 @@ constexpr bool RowsInOrder()
 }
 static_assert(RowsInOrder(), "one row per field, in the order of EField");
 
-std::string_view TrimBlanks(std::string_view text)
-{
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-    text.remove_suffix(1);
-  return text;
-}
-
 } // namespace
 
 const CFieldRow& FieldRow(EField field) { return Rows[static_cast<std::size_t>(field)]; }
@@ -211,7 +203,7 @@ bool ParseFieldList(std::string_view list, bool sites, bool home, std::vector<EF
   while (true)
   {
     const size_t comma = list.find(',');
-    const std::string_view name = TrimBlanks(list.substr(0, comma));
+    const std::string_view name = TrimAsciiBlanks(list.substr(0, comma));
     if (name.empty())
     {
       error = "--fields: empty field name; known fields: " + FieldNameList();

@@ -8,6 +8,7 @@
 #include "grids/WorldGrids.h"
 #include "locator/DmsAngle.h"
 #include "locator/LocatorConstants.h"
+#include "locator/TextScan.h"
 
 #include <cstdint>
 #include <utility>
@@ -36,15 +37,6 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAsciiBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimAsciiBlanks(std::string_view text)
-{
-  while (!text.empty() && IsAsciiBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && IsAsciiBlank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
 
 // ---------------------------------------------------------------------------
 // Refusals
