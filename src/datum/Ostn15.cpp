@@ -1,4 +1,5 @@
 #include "datum/Ostn15.h"
+#include "datum/ShiftGridFile.h"
 
 #include "locator/FileReasons.h"
 
@@ -29,20 +30,6 @@ std::string Degrees(double degrees)
   return FixedText(degrees, FixedTextMaxPrecision, MessageDegreeDecimals);
 }
 
-// PROJ's explicit steps, each naming its file by full path so that no other
-// copy PROJ could find takes its place: the grid's shift (OSGB36 to ETRS89,
-// radians) and the National Grid projection (OSGB36 radians to metres).
-// PROJ reads the file as one of this process's open files: the name it parses
-// is then digits only, whatever quotes, blanks or commas the user's folder
-// holds, and it is the very file checked, never a FIFO swapped in since.
-std::string ShiftStepFor(int gridFd, const std::string& gridPath)
-{
-  const std::string opened = "/proc/self/fd/" + std::to_string(gridFd);
-  if (::access(opened.c_str(), R_OK) == 0)
-    return "+proj=hgridshift +grids=" + opened;
-  return "+proj=hgridshift +grids=\"" + gridPath + "\"";
-}
-
 // The grid file opened for reading, or -1 with the reason. Never waits: a
 // FIFO is opened non-blocking and refused by the type of what was opened.
 int OpenGridFile(const std::string& path, std::string& reason)
@@ -62,7 +49,7 @@ int OpenGridFile(const std::string& path, std::string& reason)
   return -1;
 }
 
-// libtiff, which PROJ reads the grid with, writes every read error of a
+// libtiff, which reads the grid, writes every read error of a
 // damaged file to standard error (hundreds for a truncated one); the one
 // reason that matters goes into the error text instead. Its handlers are
 // process-wide: silenced only while a grid is read, then put back.
@@ -100,8 +87,7 @@ std::string ProjectionStep()
 
 // The nodes of the OSTN15 grid file (OSGB36): 661 x 1441, every 1/60 degree
 // of longitude from 9 W and 1/120 degree of latitude from 49 N. Checked when
-// the file is read: every node inside is read through PROJ, and PROJ finds
-// none beyond the edges.
+// the file is read, from its size and georeferencing.
 constexpr int GridColumns = 661;
 constexpr int GridRows = 1441;
 constexpr double GridWestDeg = -9.0;
@@ -163,9 +149,9 @@ struct COstn15::CState
   CLocator Helmert;
   PJ_CONTEXT* Context = nullptr;
   PJ* Projection = nullptr;
-  // The grid's shifts at every node, read once through PROJ: PROJ itself
-  // keeps only a dozen of the file's compressed blocks, so points in no
-  // particular order cost it a block's decompression each (about 0.7 ms).
+  // The grid's shifts at every node, read once: PROJ itself keeps only a
+  // dozen of the file's compressed blocks, so points in no particular order
+  // would cost a block's decompression each (about 0.7 ms).
   std::vector<double> ShiftLon; // radians, row by row from the south
   std::vector<double> ShiftLat; // radians
   std::string LastMessage;
@@ -201,70 +187,27 @@ struct COstn15::CState
   }
 
   // Empty when the grid file was read whole; else what went wrong.
-  std::string Load(int gridFd, const std::string& gridPath)
+  std::string Load(int gridFd)
   {
     Projection = proj_create(Context, ProjectionStep().c_str());
     if (Projection == nullptr)
       return "PROJ refused the projection: " + PROJMessage();
     const CQuietTiff quiet;
-    PJ* shift = proj_create(Context, ShiftStepFor(gridFd, gridPath).c_str());
-    if (shift == nullptr)
-      return "not a grid PROJ can read: " + PROJMessage();
-    const std::string fault = ReadNodes(shift);
-    proj_destroy(shift);
-    if (!fault.empty())
-    {
-      ShiftLon.clear();
-      ShiftLat.clear();
-    }
-    return fault;
-  }
-
-  std::string ReadNodes(PJ* shift)
-  {
-    const size_t nodes = static_cast<size_t>(GridColumns) * GridRows;
-    ShiftLon.assign(nodes, 0.0);
-    ShiftLat.assign(nodes, 0.0);
-    std::vector<PJ_COORD> row(GridColumns);
-    for (int y = 0; y < GridRows; ++y)
-    {
-      const double latitude = (GridSouthDeg + y * GridLatStepDeg) * DegToRadValue;
-      for (int x = 0; x < GridColumns; ++x)
-        row[static_cast<size_t>(x)] =
-            proj_coord((GridWestDeg + x * GridLonStepDeg) * DegToRadValue, latitude, 0.0, 0.0);
-      const std::vector<PJ_COORD> input = row;
-      proj_errno_reset(shift);
-      if (proj_trans_array(shift, PJ_FWD, row.size(), row.data()) != 0)
-        return "no shift readable at " + Degrees(GridSouthDeg + y * GridLatStepDeg) +
-               " N (truncated or corrupt file?)";
-      for (int x = 0; x < GridColumns; ++x)
+    CShiftGrid grid = ReadShiftGrid(gridFd, {GridColumns, GridRows, GridWestDeg, GridSouthDeg,
+                                             GridLonStepDeg, GridLatStepDeg});
+    if (!grid.Error.empty())
+      return grid.Error;
+    for (size_t at = 0; at < grid.ShiftLon.size(); ++at)
+      if (!(std::fabs(grid.ShiftLon[at]) <= MaxNodeShiftRad &&
+            std::fabs(grid.ShiftLat[at]) <= MaxNodeShiftRad))
       {
-        const size_t at = static_cast<size_t>(x);
-        const double lon = row[at].lp.lam - input[at].lp.lam;
-        const double lat = row[at].lp.phi - input[at].lp.phi;
-        if (!(std::fabs(lon) <= MaxNodeShiftRad && std::fabs(lat) <= MaxNodeShiftRad))
-          return "implausible shift at " + Degrees(GridSouthDeg + y * GridLatStepDeg) +
-                 " N " + Degrees(GridWestDeg + x * GridLonStepDeg) + " E (corrupt file?)";
-        ShiftLon[static_cast<size_t>(y) * GridColumns + at] = lon;
-        ShiftLat[static_cast<size_t>(y) * GridColumns + at] = lat;
+        const size_t y = at / GridColumns;
+        const size_t x = at % GridColumns;
+        return "implausible shift at " + Degrees(GridSouthDeg + double(y) * GridLatStepDeg) + " N " +
+               Degrees(GridWestDeg + double(x) * GridLonStepDeg) + " E (corrupt file?)";
       }
-    }
-    // A node beyond each edge must be outside: the file has the layout above.
-    const double beyond[][2] = {
-        {GridWestDeg - GridLonStepDeg, GridSouthDeg + 1.0},
-        {GridWestDeg + GridColumns * GridLonStepDeg, GridSouthDeg + 1.0},
-        {GridWestDeg + 1.0, GridSouthDeg - GridLatStepDeg},
-        {GridWestDeg + 1.0, GridSouthDeg + GridRows * GridLatStepDeg},
-    };
-    for (const auto& node : beyond)
-    {
-      proj_errno_reset(shift);
-      const PJ_COORD out = proj_trans(
-          shift, PJ_FWD, proj_coord(node[0] * DegToRadValue, node[1] * DegToRadValue, 0.0, 0.0));
-      if (proj_errno(shift) == 0 && std::isfinite(out.lp.lam))
-        return "not the OSTN15 grid's layout (661 x 1441 nodes from 49 N 9 W)";
-    }
-    proj_errno_reset(shift);
+    ShiftLon = std::move(grid.ShiftLon);
+    ShiftLat = std::move(grid.ShiftLat);
     return {};
   }
 
@@ -402,7 +345,7 @@ COstn15::COstn15(const std::vector<std::string>& candidates)
       continue;
     }
     // Every node is read while loading: the file is not needed after.
-    std::string fault = state->Load(fd, shown);
+    std::string fault = state->Load(fd);
     ::close(fd);
     if (fault.empty())
       fault = state->Probe();

@@ -60,7 +60,7 @@ class COstn15
 {
 public:
   // Opens the first candidate that holds a usable grid. Every node of the
-  // grid is read once through PROJ (about 0.4 s of CPU, 15 MB kept) and must
+  // grid is read once from its shift bands (some 30 ms, 15 MB kept) and must
   // give a plausible shift, so a truncated or corrupt file counts as missing.
   // Only a regular file is read (a FIFO never blocks the opening); the error
   // says of each candidate what it is ("a loop of links", "not a regular

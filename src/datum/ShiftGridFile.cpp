@@ -1,0 +1,310 @@
+#include "datum/ShiftGridFile.h"
+
+#include "locator/FixedText.h"
+#include "locator/LocatorConstants.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr double ArcSecondsPerDegree = 3600.0;
+// Beyond this a block is not one of a grid's (bytes); stops a damaged header
+// from asking for gigabytes.
+constexpr uint64_t MaxBlockBytes = 64u << 20;
+// How close the georeferencing must name the expected nodes (degrees).
+constexpr double LayoutToleranceDeg = 1e-9;
+// GeoTIFF's tags and keys that place the nodes.
+constexpr uint32_t ModelPixelScaleTag = 33550;
+constexpr uint32_t ModelTiepointTag = 33922;
+constexpr uint32_t GeoKeyDirectoryTag = 34735;
+constexpr uint32_t GdalMetadataTag = 42112;
+constexpr uint16_t RasterTypeGeoKey = 1025;
+constexpr uint16_t RasterPixelIsPoint = 2;
+constexpr int MessageDegreeDecimals = 6;
+
+std::string Degrees(double degrees)
+{
+  return FixedText(degrees, FixedTextMaxPrecision, MessageDegreeDecimals);
+}
+
+class CTiff
+{
+public:
+  // Reads through its own descriptor, without mapping the file: a file cut
+  // short while mapped would end the process with SIGBUS.
+  explicit CTiff(int fd)
+  {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+      return;
+    if (::lseek(own, 0, SEEK_SET) != 0)
+    {
+      ::close(own);
+      return;
+    }
+    Tiff = TIFFFdOpen(own, "grid", "rm");
+    if (Tiff == nullptr)
+      ::close(own);
+  }
+  ~CTiff()
+  {
+    if (Tiff != nullptr)
+      TIFFClose(Tiff);
+  }
+  CTiff(const CTiff&) = delete;
+  CTiff& operator=(const CTiff&) = delete;
+  TIFF* Tiff = nullptr;
+};
+
+// Which sample holds which offset, and the longitude's sign, from GDAL's
+// metadata as PROJ reads it; without it, latitude first and east positive.
+struct CBands
+{
+  uint16_t Latitude = 0;
+  uint16_t Longitude = 1;
+  bool WestPositive = false;
+};
+
+std::string_view Attribute(std::string_view tag, std::string_view name)
+{
+  const std::string key = " " + std::string(name) + "=\"";
+  const size_t at = tag.find(key);
+  if (at == std::string_view::npos)
+    return {};
+  const size_t start = at + key.size();
+  const size_t end = tag.find('"', start);
+  return end == std::string_view::npos ? std::string_view() : tag.substr(start, end - start);
+}
+
+CBands ReadBands(TIFF* tiff, uint16_t samples)
+{
+  CBands bands;
+  uint32_t count = 0;
+  const char* text = nullptr;
+  if (TIFFGetField(tiff, GdalMetadataTag, &count, &text) != 1 || text == nullptr)
+    return bands;
+  std::string_view rest(text, count);
+  int latitude = -1, longitude = -1;
+  bool westPositive = false;
+  for (size_t open = rest.find("<Item"); open != std::string_view::npos; open = rest.find("<Item"))
+  {
+    rest.remove_prefix(open);
+    const size_t tagEnd = rest.find('>');
+    const size_t close = rest.find("</Item>");
+    if (tagEnd == std::string_view::npos || close == std::string_view::npos || close < tagEnd)
+      break;
+    const std::string_view tag = rest.substr(0, tagEnd);
+    const std::string_view value = rest.substr(tagEnd + 1, close - tagEnd - 1);
+    rest.remove_prefix(close);
+    const std::string_view sample = Attribute(tag, "sample");
+    if (sample.size() != 1 || sample[0] < '0' || sample[0] > '9' || sample[0] - '0' >= samples)
+      continue;
+    const int index = sample[0] - '0';
+    const std::string_view name = Attribute(tag, "name");
+    if (name == "DESCRIPTION" && value == "latitude_offset")
+      latitude = index;
+    else if (name == "DESCRIPTION" && value == "longitude_offset")
+      longitude = index;
+    else if (name == "positive_value" && value == "west")
+      westPositive = true;
+  }
+  if (latitude >= 0 && longitude >= 0 && latitude != longitude)
+  {
+    bands.Latitude = static_cast<uint16_t>(latitude);
+    bands.Longitude = static_cast<uint16_t>(longitude);
+  }
+  bands.WestPositive = westPositive;
+  return bands;
+}
+
+bool ReadDoubles(TIFF* tiff, uint32_t tag, uint32_t minimum, const double*& values)
+{
+  uint32_t count = 0;
+  values = nullptr;
+  return TIFFGetField(tiff, tag, &count, &values) == 1 && values != nullptr && count >= minimum;
+}
+
+bool PixelIsPoint(TIFF* tiff)
+{
+  uint32_t count = 0;
+  const uint16_t* keys = nullptr;
+  if (TIFFGetField(tiff, GeoKeyDirectoryTag, &count, &keys) != 1 || keys == nullptr || count < 4)
+    return false;
+  const uint32_t entries = keys[3];
+  for (uint32_t i = 1; i <= entries && (i + 1) * 4 <= count; ++i)
+  {
+    const uint16_t* key = keys + i * 4;
+    if (key[0] == RasterTypeGeoKey && key[1] == 0)
+      return key[3] == RasterPixelIsPoint;
+  }
+  return false;
+}
+
+std::string CheckLayout(TIFF* tiff, const CShiftGridLayout& layout)
+{
+  const std::string expected = "not the expected grid layout (" + std::to_string(layout.Columns) +
+                               " x " + std::to_string(layout.Rows) + " nodes from " +
+                               Degrees(layout.SouthDeg) + " N " + Degrees(layout.WestDeg) + " E)";
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0, format = 0, samples = 0;
+  if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+      TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1 ||
+      width != static_cast<uint32_t>(layout.Columns) || height != static_cast<uint32_t>(layout.Rows))
+    return expected;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (bits != 32 || format != SAMPLEFORMAT_IEEEFP || samples < 2)
+    return "not a grid of 32-bit float shifts";
+  const double* scale = nullptr;
+  const double* tie = nullptr;
+  if (!ReadDoubles(tiff, ModelPixelScaleTag, 2, scale) ||
+      !ReadDoubles(tiff, ModelTiepointTag, 6, tie) || tie[0] != 0.0 || tie[1] != 0.0)
+    return "no georeferencing";
+  // The tie point is the first node itself, or the corner of its cell.
+  const double half = PixelIsPoint(tiff) ? 0.0 : 0.5;
+  const double west = tie[3] + half * scale[0];
+  const double north = tie[4] - half * scale[1];
+  const double south = north - (layout.Rows - 1) * scale[1];
+  if (!(std::fabs(scale[0] - layout.LonStepDeg) <= LayoutToleranceDeg &&
+        std::fabs(scale[1] - layout.LatStepDeg) <= LayoutToleranceDeg &&
+        std::fabs(west - layout.WestDeg) <= LayoutToleranceDeg &&
+        std::fabs(south - layout.SouthDeg) <= LayoutToleranceDeg))
+    return expected;
+  return {};
+}
+
+// Reads one block (a tile or a strip) of one sample; false when it cannot be
+// decoded whole.
+class CBlockReader
+{
+public:
+  CBlockReader(TIFF* tiff) : Tiff(tiff)
+  {
+    Tiled = TIFFIsTiled(tiff) != 0;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    Separate = planar == PLANARCONFIG_SEPARATE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &Samples);
+    uint32_t rows = 0;
+    if (Tiled)
+    {
+      TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &BlockWidth);
+      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &BlockHeight);
+    }
+    else
+    {
+      TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &BlockWidth);
+      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+      BlockHeight = rows;
+    }
+    const uint64_t step = Separate ? 1 : Samples;
+    const uint64_t bytes = uint64_t(BlockWidth) * BlockHeight * step * sizeof(float);
+    if (BlockWidth > 0 && BlockHeight > 0 && bytes <= MaxBlockBytes)
+      Block.resize(static_cast<size_t>(bytes / sizeof(float)));
+  }
+  bool Usable() const { return !Block.empty(); }
+
+  // The block holding (column, row) for the given sample.
+  bool Read(uint32_t column, uint32_t row, uint16_t sample)
+  {
+    const uint16_t plane = Separate ? sample : 0;
+    const tmsize_t size = static_cast<tmsize_t>(Block.size() * sizeof(float));
+    const tmsize_t got =
+        Tiled ? TIFFReadEncodedTile(Tiff, TIFFComputeTile(Tiff, column, row, 0, plane), Block.data(), size)
+              : TIFFReadEncodedStrip(Tiff, TIFFComputeStrip(Tiff, row, plane), Block.data(), size);
+    return got > 0;
+  }
+  // The first value of a row of the block read, and the step between values.
+  const float* Row(uint32_t rowInBlock, uint16_t sample) const
+  {
+    const size_t at = size_t(rowInBlock) * BlockWidth;
+    return Separate ? Block.data() + at : Block.data() + at * Samples + sample;
+  }
+  size_t Step() const { return Separate ? 1 : Samples; }
+  uint32_t BlockWidth = 0;
+  uint32_t BlockHeight = 0;
+
+private:
+  TIFF* Tiff;
+  bool Tiled = false;
+  bool Separate = false;
+  uint16_t Samples = 1;
+  std::vector<float> Block;
+};
+} // namespace
+
+CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
+{
+  CShiftGrid grid;
+  const CTiff file(fd);
+  if (file.Tiff == nullptr)
+  {
+    grid.Error = "not a TIFF file";
+    return grid;
+  }
+  TIFF* tiff = file.Tiff;
+  grid.Error = CheckLayout(tiff, layout);
+  if (!grid.Error.empty())
+    return grid;
+  uint16_t samples = 1;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  const CBands bands = ReadBands(tiff, samples);
+  CBlockReader reader(tiff);
+  if (!reader.Usable())
+  {
+    grid.Error = "not a grid of the usual blocks";
+    return grid;
+  }
+  const size_t nodes = size_t(layout.Columns) * size_t(layout.Rows);
+  grid.ShiftLon.assign(nodes, 0.0);
+  grid.ShiftLat.assign(nodes, 0.0);
+  const double toRadians = DegToRadValue / ArcSecondsPerDegree;
+  const double lonSign = bands.WestPositive ? -1.0 : 1.0;
+  const uint32_t columns = static_cast<uint32_t>(layout.Columns);
+  const uint32_t rows = static_cast<uint32_t>(layout.Rows);
+  for (uint32_t top = 0; top < rows; top += reader.BlockHeight)
+    for (uint32_t left = 0; left < columns; left += reader.BlockWidth)
+      for (const uint16_t sample : {bands.Latitude, bands.Longitude})
+      {
+        // The file's rows run from the north; ours from the south.
+        if (!reader.Read(left, top, sample))
+        {
+          grid.Error = "no shift readable at " +
+                       Degrees(layout.SouthDeg + (rows - 1 - top) * layout.LatStepDeg) +
+                       " N (truncated or corrupt file?)";
+          return grid;
+        }
+        std::vector<double>& out = sample == bands.Latitude ? grid.ShiftLat : grid.ShiftLon;
+        const double factor = sample == bands.Latitude ? toRadians : lonSign * toRadians;
+        const uint32_t width = std::min(reader.BlockWidth, columns - left);
+        const size_t step = reader.Step();
+        for (uint32_t row = top; row < rows && row < top + reader.BlockHeight; ++row)
+        {
+          const float* in = reader.Row(row - top, sample);
+          double* to = out.data() + size_t(rows - 1 - row) * columns + left;
+          bool finite = true;
+          for (uint32_t x = 0; x < width; ++x)
+          {
+            const double value = in[x * step];
+            finite = finite && std::isfinite(value);
+            to[x] = value * factor;
+          }
+          if (!finite)
+          {
+            grid.Error = "no shift at " + Degrees(layout.SouthDeg + (rows - 1 - row) * layout.LatStepDeg) +
+                         " N (corrupt file?)";
+            return grid;
+          }
+        }
+      }
+  return grid;
+}

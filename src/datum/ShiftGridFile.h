@@ -1,0 +1,33 @@
+// The two shift bands of a horizontal shift grid in PROJ's GeoTIFF form
+// (float32 latitude_offset and longitude_offset, arc-seconds, east positive),
+// read straight from an open file: decoding the bands costs a few tens of
+// milliseconds, where asking PROJ node by node costs some 0.4 s.
+// Shifts come out in radians, row by row from the south, west to east.
+// Failures are values: an empty Error means every node was read and finite.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The layout the caller expects: nodes from the south-west corner, degrees.
+struct CShiftGridLayout
+{
+  int Columns = 0;
+  int Rows = 0;
+  double WestDeg = 0.0;
+  double SouthDeg = 0.0;
+  double LonStepDeg = 0.0;
+  double LatStepDeg = 0.0;
+};
+
+struct CShiftGrid
+{
+  std::vector<double> ShiftLon; // radians, Rows x Columns from the south-west
+  std::vector<double> ShiftLat; // radians
+  std::string Error;            // empty when read whole
+};
+
+// Reads the grid from fd (left open, its offset unused) and checks that it
+// has the layout given; a truncated, damaged or differently laid out file
+// gives the reason. libtiff's own messages are the caller's to silence.
+CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout);
