@@ -12,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <ostream>
+#include <utility>
 
 namespace
 {
@@ -79,6 +80,18 @@ void AddRotatorOptions(CLI::App& app, CRotatorOptions& options)
                  "to the bearing from --home to the one LOCATION");
   app.add_flag("--rotator-position", options.Position,
                "With --rotator: prints the rotator's azimuth in degrees instead");
+  app.add_option("--rotator-path", options.Path,
+                 "With --rotator: turn along the short path (the bearing) or the long one\n"
+                 "(the bearing plus 180 degrees)")
+      ->check(CLI::IsMember({"short", "long"}))
+      ->default_str("short");
+  app.add_flag("--rotator-park", options.Park,
+               "With --rotator: turns to the park azimuth (--park-azimuth) instead");
+  app.add_option("--park-azimuth", options.ParkAzimuth,
+                 "The park azimuth in degrees, 0 to 360")
+      ->default_str("0");
+  app.add_option("--rotator-azimuth", options.Azimuth,
+                 "With --rotator: turns to this azimuth in degrees, 0 to 360, instead");
   app.add_option("--rotator-timeout", options.TimeoutSeconds,
                  "Time limit of each call to rotctld, seconds")
       ->check(TimeoutRange())
@@ -88,8 +101,19 @@ void AddRotatorOptions(CLI::App& app, CRotatorOptions& options)
 std::string CheckRotatorOptions(const CCommandLine& commandLine)
 {
   const CRotatorOptions& rotator = commandLine.Rotator;
+  const bool park = rotator.Park;
+  const bool azimuth = !rotator.Azimuth.empty();
+  const bool longPath = rotator.Path == "long";
   if (rotator.Address.empty())
-    return rotator.Position ? "--rotator-position needs --rotator HOST:PORT" : "";
+  {
+    for (const auto& [given, name] : {std::pair{rotator.Position, "--rotator-position"},
+                                      std::pair{park, "--rotator-park"},
+                                      std::pair{azimuth, "--rotator-azimuth"},
+                                      std::pair{longPath, "--rotator-path"}})
+      if (given)
+        return std::string(name) + " needs --rotator HOST:PORT";
+    return rotator.ParkAzimuth.empty() ? "" : "--park-azimuth needs --rotator-park";
+  }
   std::string host;
   int port = 0;
   std::string error;
@@ -97,8 +121,22 @@ std::string CheckRotatorOptions(const CCommandLine& commandLine)
     return "--rotator: " + error;
   if (!commandLine.SiteFile.empty())
     return "--rotator takes no --sites";
-  if (rotator.Position)
-    return commandLine.Locations.empty() ? "" : "--rotator-position takes no LOCATION";
+  if (int(rotator.Position) + int(park) + int(azimuth) > 1)
+    return "--rotator-position, --rotator-park and --rotator-azimuth go one at a time";
+  if (!rotator.ParkAzimuth.empty() && !park)
+    return "--park-azimuth needs --rotator-park";
+  if (longPath && (rotator.Position || park || azimuth))
+    return "--rotator-path goes with a turn to a bearing only";
+  double degrees = 0.0;
+  if (park && !rotator.ParkAzimuth.empty() && !ReadAzimuth(rotator.ParkAzimuth, degrees, error))
+    return "--park-azimuth: " + error;
+  if (azimuth && !ReadAzimuth(rotator.Azimuth, degrees, error))
+    return "--rotator-azimuth: " + error;
+  if (rotator.Position || park || azimuth)
+  {
+    const char* name = rotator.Position ? "--rotator-position" : park ? "--rotator-park" : "--rotator-azimuth";
+    return commandLine.Locations.empty() ? "" : std::string(name) + " takes no LOCATION";
+  }
   if (commandLine.HomeText.empty())
     return "--rotator needs --home: the bearing is from Home";
   if (commandLine.Locations.size() != 1)
@@ -136,6 +174,21 @@ int RunRotatorCommand(const CCommandLine& commandLine, std::ostream& out, std::o
     return WriteAzimuth(out, err, azimuth);
   }
 
+  if (options.Park || !options.Azimuth.empty())
+  {
+    const std::string& text = options.Park ? options.ParkAzimuth : options.Azimuth;
+    double azimuth = RotatorDefaultParkDeg;
+    if (!text.empty() && !ReadAzimuth(text, azimuth, error))
+    {
+      err << ProgramName << ": " << (options.Park ? "--park-azimuth: " : "--rotator-azimuth: ") << error
+          << '\n';
+      return ExitUsage;
+    }
+    if (!client.SetPosition(azimuth))
+      return Failed(err, client.Error());
+    return WriteAzimuth(out, err, azimuth);
+  }
+
   // The bearing exactly as the conversion output and the window give it.
   CConversion conversion(commandLine.Options, {EField::BearingDeg}, grid);
   if (!conversion.SetHome(TrimLine(commandLine.HomeText), error))
@@ -147,7 +200,8 @@ int RunRotatorCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   const std::string& location = commandLine.Locations.front();
   if (!conversion.Convert(TrimLine(location), record) || !record.Path)
     return Failed(err, location + ": " + (record.Error.empty() ? "no bearing" : record.Error));
-  const double bearing = RotatorBearing(record.Path->BearingDeg);
+  const double bearing = options.Path == "long" ? LongPathAzimuth(record.Path->BearingDeg)
+                                               : RotatorBearing(record.Path->BearingDeg);
   if (!client.SetPosition(bearing))
     return Failed(err, client.Error());
   return WriteAzimuth(out, err, bearing);

@@ -1,7 +1,10 @@
 // vorlane-cli's rotator options: --rotator HOST:PORT turns the antenna
 // rotator behind Hamlib's rotctld to the bearing from --home to the one
 // LOCATION (the bearing as the window shows it, one decimal, 0.0 for 360.0);
-// with --rotator-position it prints the rotator's azimuth instead. Bearings
+// with --rotator-path long it turns to the long path (that bearing turned half
+// a circle), with --rotator-park to the park azimuth (--park-azimuth, 0 by
+// default), with --rotator-azimuth to the azimuth given, and with
+// --rotator-position it prints the rotator's azimuth instead. Bearings
 // and azimuths are degrees clockwise from north. Failures are values: a
 // usage text from the check, an exit status from the run.
 #pragma once
@@ -20,6 +23,10 @@ struct CRotatorOptions
 {
   std::string Address;          // empty: no rotator
   bool Position = false;        // --rotator-position
+  std::string Path = "short";   // --rotator-path: "short" or "long"
+  bool Park = false;            // --rotator-park
+  std::string ParkAzimuth;      // --park-azimuth, degrees as typed; empty: 0
+  std::string Azimuth;          // --rotator-azimuth, degrees as typed; empty: none
   double TimeoutSeconds = 2.0;  // --rotator-timeout, every call's time limit
 };
 

@@ -159,6 +159,21 @@ TEST(CliRotator, UsageErrorsExitTwo)
        "--rotator-timeout: Value -0.5 not in range 0.100000 to 60.000000"},
       {"--rotator h:4533 --rotator-position --rotator-timeout 1e19",
        "--rotator-timeout: Value 1e19 not in range 0.100000 to 60.000000"},
+      {"--rotator-park", "--rotator-park needs --rotator HOST:PORT"},
+      {"--rotator-azimuth 10", "--rotator-azimuth needs --rotator HOST:PORT"},
+      {"--rotator-path long", "--rotator-path needs --rotator HOST:PORT"},
+      {"--park-azimuth 10", "--park-azimuth needs --rotator-park"},
+      {"--rotator h:4533 --park-azimuth 10 --rotator-position", "--park-azimuth needs --rotator-park"},
+      {"--rotator h:4533 --rotator-park --rotator-azimuth 10",
+       "--rotator-position, --rotator-park and --rotator-azimuth go one at a time"},
+      {"--rotator h:4533 --rotator-park --rotator-path long", "--rotator-path goes with a turn to a bearing only"},
+      {"--rotator h:4533 --rotator-path sideways", nullptr},
+      {"--rotator h:4533 --rotator-park IO91WM", "--rotator-park takes no LOCATION"},
+      {"--rotator h:4533 --rotator-azimuth 10 IO91WM", "--rotator-azimuth takes no LOCATION"},
+      {"--rotator h:4533 --rotator-azimuth 360.5", "--rotator-azimuth: azimuth beyond 360 degrees: 360.5"},
+      {"--rotator h:4533 --rotator-azimuth nan", "--rotator-azimuth: not an azimuth in degrees: \"nan\""},
+      {"--rotator h:4533 --rotator-park --park-azimuth -1",
+       "--park-azimuth: not an azimuth in degrees: \"-1\""},
   };
   for (const auto& c : cases)
   {
@@ -171,6 +186,33 @@ TEST(CliRotator, UsageErrorsExitTwo)
                              "\nRun with --help for more information.\n")
           << c.Arguments;
     }
+  }
+}
+
+// Each kind of turn sends its own azimuth, and prints it as sent.
+TEST(CliRotator, LongPathParkAndTypedAzimuth)
+{
+  const struct
+  {
+    std::string Arguments;
+    const char* Sent;
+    const char* Printed;
+  } cases[] = {
+      {HomeAndBeta + " --rotator-path long", "P 211.2 0.0\n", "211.2\n"},
+      {HomeAndBeta + " --rotator-path short", "P 31.2 0.0\n", "31.2\n"},
+      {"--rotator-park", "P 0.0 0.0\n", "0.0\n"},
+      {"--rotator-park --park-azimuth 123.44", "P 123.4 0.0\n", "123.4\n"},
+      {"--rotator-azimuth 359.96", "P 0.0 0.0\n", "0.0\n"}, // reads 360.0: the same direction
+      {"--rotator-azimuth ' 85 '", "P 85.0 0.0\n", "85.0\n"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Arguments);
+    CFakeRotator fake(EFakeRotator::Accepts);
+    const CRun run = RunCli(At(fake.Port()) + c.Arguments);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(fake.Received(), c.Sent);
+    EXPECT_EQ(run.Out, c.Printed);
   }
 }
 
@@ -200,6 +242,7 @@ TEST(CliRotator, HelpNamesTheOptions)
 {
   const CRun run = RunCli("--help");
   EXPECT_EQ(run.Status, 0);
-  for (const char* option : {"--rotator ", "--rotator-position", "--rotator-timeout"})
+  for (const char* option : {"--rotator ", "--rotator-position", "--rotator-timeout", "--rotator-path",
+                             "--rotator-park", "--park-azimuth", "--rotator-azimuth"})
     EXPECT_NE(run.Out.find(option), std::string::npos) << option;
 }
