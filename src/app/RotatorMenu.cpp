@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,17 +22,59 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 namespace
 {
 const char* const HostKey = "rotator/host";
 const char* const PortKey = "rotator/port";
+const char* const ParkKey = "rotator/park_azimuth";
+const char* const ThresholdKey = "rotator/threshold_deg";
+constexpr double FullCircleDeg = 360.0;
+constexpr int AngleDecimals = 1;
 constexpr int PortMax = 65535;
 // Room in a title bar beside the title for the window manager's icon and
 // buttons, in lines of text.
 constexpr int TitleBarButtonLines = 6;
 
 QString Degrees(double value) { return QString::fromStdString(RotatorDegrees(value)); }
+
+double StoredAngle(const char* key, double fallback, double maximum)
+{
+  bool read = false;
+  const double value = VorlaneSettings().value(key).toDouble(&read);
+  return read && value >= 0.0 && value <= maximum ? value : fallback;
+}
+
+// Degrees in a box: without the user's decimal comma, as every number here.
+QDoubleSpinBox* AngleBox(QWidget* parent, double maximum, double value)
+{
+  auto* box = new QDoubleSpinBox(parent);
+  box->setLocale(QLocale::c());
+  box->setDecimals(AngleDecimals);
+  box->setRange(0.0, maximum);
+  box->setValue(value);
+  box->setSuffix(QStringLiteral(" deg"));
+  return box;
+}
+
+// Wide enough for its whole title, drawn bold by most window managers.
+void FitTitle(QDialog& dialog)
+{
+  QFont titleFont = dialog.font();
+  titleFont.setBold(true);
+  const QFontMetrics title(titleFont);
+  dialog.setMinimumWidth(title.horizontalAdvance(dialog.windowTitle()) +
+                         TitleBarButtonLines * title.height());
+}
 } // namespace
+
+double RotatorParkAzimuth() { return StoredAngle(ParkKey, RotatorDefaultParkDeg, FullCircleDeg); }
+
+double RotatorTurnThreshold()
+{
+  return StoredAngle(ThresholdKey, RotatorDefaultThresholdDeg, RotatorThresholdMaxDeg);
+}
 
 // Lives on the rotator thread: only that thread touches the client.
 struct TRotatorMenu::CWorker
@@ -50,12 +93,17 @@ TRotatorMenu::TRotatorMenu(QMainWindow& window, CVorlaneLogic& logic)
   TurnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   TurnBackAction = Menu->addAction(tr("Turn to &back bearing"));
   TurnBackAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  LongPathAction = Menu->addAction(tr("Turn to &long path"));
+  LongPathAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+  ParkAction = Menu->addAction(tr("&Park"));
+  AzimuthAction = Menu->addAction(tr("Turn to &azimuth..."));
   StopAction = Menu->addAction(tr("&Stop"));
   StopAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   Menu->addSeparator();
+  SettingsAction = Menu->addAction(tr("S&ettings..."));
   DisconnectAction = Menu->addAction(tr("&Disconnect"));
   // The shortcuts work with the menu closed.
-  for (QAction* action : {TurnAction, TurnBackAction, StopAction})
+  for (QAction* action : {TurnAction, TurnBackAction, LongPathAction, StopAction})
   {
     action->setShortcutContext(Qt::WindowShortcut);
     Window.addAction(action);
@@ -76,8 +124,12 @@ TRotatorMenu::TRotatorMenu(QMainWindow& window, CVorlaneLogic& logic)
   connect(PollTimer, &QTimer::timeout, this, [this] { Poll(); });
 
   connect(ConnectAction, &QAction::triggered, this, [this] { OpenConnectDialog(); });
-  connect(TurnAction, &QAction::triggered, this, [this] { Turn(false); });
-  connect(TurnBackAction, &QAction::triggered, this, [this] { Turn(true); });
+  connect(TurnAction, &QAction::triggered, this, [this] { Turn(EPath::Bearing); });
+  connect(TurnBackAction, &QAction::triggered, this, [this] { Turn(EPath::BackBearing); });
+  connect(LongPathAction, &QAction::triggered, this, [this] { Turn(EPath::LongPath); });
+  connect(ParkAction, &QAction::triggered, this, [this] { TurnTo(RotatorParkAzimuth()); });
+  connect(AzimuthAction, &QAction::triggered, this, [this] { OpenAzimuthDialog(); });
+  connect(SettingsAction, &QAction::triggered, this, [this] { OpenSettingsDialog(); });
   connect(StopAction, &QAction::triggered, this, [this] { StopClick(); });
   connect(DisconnectAction, &QAction::triggered, this, [this] { Disconnect(); });
   UpdateActions();
@@ -115,12 +167,7 @@ void TRotatorMenu::OpenConnectDialog()
   auto* dialog = new QDialog(&Window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(tr("Connect to rotctld"));
-  // Wide enough for its whole title, drawn bold by most window managers.
-  QFont titleFont = dialog->font();
-  titleFont.setBold(true);
-  const QFontMetrics title(titleFont);
-  dialog->setMinimumWidth(title.horizontalAdvance(dialog->windowTitle()) +
-                          TitleBarButtonLines * title.height());
+  FitTitle(*dialog);
   auto* form = new QFormLayout(dialog);
   HostEdit = new QLineEdit(settings.value(HostKey, QString::fromLatin1(RotatorDefaultHost)).toString(), dialog);
   PortEdit = new QSpinBox(dialog);
@@ -203,24 +250,118 @@ void TRotatorMenu::ShowMessage(const QString& message)
   Window.statusBar()->showMessage(message, static_cast<int>(RotatorMessageTime.count()));
 }
 
-void TRotatorMenu::Turn(bool back)
+void TRotatorMenu::Turn(EPath kind)
 {
   CHomePath path;
   std::string why;
   if (!Logic.PathFromHome(path, why))
   {
-    ShowMessage(tr("No %1 to turn to: %2")
-                    .arg(back ? tr("back bearing") : tr("bearing"), QString::fromStdString(why)));
+    const QString what = kind == EPath::Bearing       ? tr("bearing")
+                         : kind == EPath::BackBearing ? tr("back bearing")
+                                                      : tr("long path");
+    ShowMessage(tr("No %1 to turn to: %2").arg(what, QString::fromStdString(why)));
     return;
   }
+  TurnTo(kind == EPath::Bearing       ? RotatorBearing(path.BearingDeg)
+         : kind == EPath::BackBearing ? RotatorBearing(path.BackBearingDeg)
+                                      : LongPathAzimuth(path.BearingDeg));
+}
+
+void TRotatorMenu::TurnTo(double azimuth)
+{
   if (!Connected)
   {
     ShowMessage(tr("Rotator not connected: choose Rotator > Connect..."));
     return;
   }
-  const double azimuth = RotatorBearing(back ? path.BackBearingDeg : path.BearingDeg);
+  // Where the rotator is going, else where it was last seen.
+  const std::optional<double> at = Line.Target() ? Line.Target() : Line.Azimuth();
+  const double threshold = RotatorTurnThreshold();
+  if (at && AzimuthGap(*at, azimuth) < threshold)
+  {
+    ShowMessage(tr("Rotator: %1 is within %2 of %3; nothing sent")
+                    .arg(Degrees(azimuth), Degrees(threshold), Degrees(*at)));
+    return;
+  }
   ShowMessage(tr("Rotator: sending %1...").arg(Degrees(azimuth)));
   Command(ECommand::Turn, azimuth);
+}
+
+void TRotatorMenu::OpenAzimuthDialog()
+{
+  if (AzimuthDialog)
+  {
+    AzimuthDialog->raise();
+    AzimuthDialog->activateWindow();
+    return;
+  }
+  auto* dialog = new QDialog(&Window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(tr("Turn to azimuth"));
+  FitTitle(*dialog);
+  auto* form = new QFormLayout(dialog);
+  AzimuthEdit = new QLineEdit(dialog);
+  AzimuthEdit->setPlaceholderText(tr("0 to 360"));
+  form->addRow(tr("&Azimuth (degrees)"), AzimuthEdit);
+  AzimuthProblem = new QLabel(dialog);
+  AzimuthProblem->setWordWrap(true);
+  form->addRow(AzimuthProblem);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  form->addRow(buttons);
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setText(tr("&Turn"));
+  const auto check = [this, ok] {
+    double degrees = 0.0;
+    std::string error;
+    const bool readable = ReadAzimuth(AzimuthEdit->text().toStdString(), degrees, error);
+    ok->setEnabled(readable);
+    AzimuthProblem->setText(readable || AzimuthEdit->text().trimmed().isEmpty()
+                                ? QString()
+                                : QString::fromStdString(error));
+  };
+  connect(AzimuthEdit, &QLineEdit::textChanged, this, check);
+  check();
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  connect(dialog, &QDialog::accepted, this, [this] {
+    double degrees = 0.0;
+    std::string error;
+    if (ReadAzimuth(AzimuthEdit->text().toStdString(), degrees, error))
+      TurnTo(degrees);
+  });
+  AzimuthDialog = dialog;
+  dialog->open();
+}
+
+void TRotatorMenu::OpenSettingsDialog()
+{
+  if (SettingsDialog)
+  {
+    SettingsDialog->raise();
+    SettingsDialog->activateWindow();
+    return;
+  }
+  auto* dialog = new QDialog(&Window);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowTitle(tr("Rotator settings"));
+  FitTitle(*dialog);
+  auto* form = new QFormLayout(dialog);
+  ParkEdit = AngleBox(dialog, FullCircleDeg, RotatorParkAzimuth());
+  ThresholdEdit = AngleBox(dialog, RotatorThresholdMaxDeg, RotatorTurnThreshold());
+  ThresholdEdit->setToolTip(tr("A turn closer than this to where the rotator is is not sent"));
+  form->addRow(tr("&Park azimuth"), ParkEdit);
+  form->addRow(tr("&Smallest turn sent"), ThresholdEdit);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  form->addRow(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  connect(dialog, &QDialog::accepted, this, [this] {
+    QSettings settings = VorlaneSettings();
+    settings.setValue(ParkKey, ParkEdit->value());
+    settings.setValue(ThresholdKey, ThresholdEdit->value());
+  });
+  SettingsDialog = dialog;
+  dialog->open();
 }
 
 void TRotatorMenu::StopClick()

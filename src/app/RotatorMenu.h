@@ -3,8 +3,11 @@
 // Turn to bearing (Ctrl+R) and Turn to back bearing (Ctrl+Shift+R: the
 // bearings of the location on screen from the Home set now, as the Home panel
 // writes them: one decimal, 360.0 as 0.0; nothing is sent, and the status bar
-// says why, with no Home, no valid location or the location at Home), Stop
-// (Ctrl+T) and Disconnect. While connected a status-bar label shows the
+// says why, with no Home, no valid location or the location at Home), Turn to
+// long path (Ctrl+Shift+L: the bearing plus 180), Park (the park azimuth of
+// Settings...), Turn to azimuth... (typed), Stop (Ctrl+T) and Disconnect.
+// A turn closer than the threshold of Settings... (2 degrees at first) to
+// where the rotator is, or is already going, is not sent: the status bar says so. While connected a status-bar label shows the
 // rotator's azimuth in degrees, asked at most twice a second, and the target
 // while it turns (CRotatorStatus). Every call to the daemon runs on a thread
 // of its own within CRotatorClient's time limit, so the window never waits
@@ -30,6 +33,7 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QMenu;
+class QDoubleSpinBox;
 class QSpinBox;
 class QThread;
 class TFittedLabel;
@@ -37,6 +41,11 @@ class QTimer;
 
 // Most polls of the rotator's position per second: one every this long.
 inline constexpr std::chrono::milliseconds RotatorPollInterval{500};
+// The park azimuth and the turn threshold the user chose (degrees), from the
+// settings; the defaults when none or a value out of range is stored.
+double RotatorParkAzimuth();
+double RotatorTurnThreshold();
+
 // How long a message about a command stays in the status bar.
 inline constexpr std::chrono::milliseconds RotatorMessageTime{10000};
 
@@ -59,13 +68,25 @@ public:
   QAction* ConnectAction = nullptr;
   QAction* TurnAction = nullptr;
   QAction* TurnBackAction = nullptr;
+  QAction* LongPathAction = nullptr;
+  QAction* ParkAction = nullptr;
+  QAction* AzimuthAction = nullptr;
   QAction* StopAction = nullptr;
+  QAction* SettingsAction = nullptr;
   QAction* DisconnectAction = nullptr;
   TFittedLabel* Status = nullptr; // azimuth or the last poll's error
   // The Connect... dialog while it is open.
   QPointer<QDialog> ConnectDialog;
   QLineEdit* HostEdit = nullptr;
   QSpinBox* PortEdit = nullptr;
+  // Turn to azimuth... while it is open: the box, and why its text is refused.
+  QPointer<QDialog> AzimuthDialog;
+  QLineEdit* AzimuthEdit = nullptr;
+  QLabel* AzimuthProblem = nullptr;
+  // Settings... while it is open.
+  QPointer<QDialog> SettingsDialog;
+  QDoubleSpinBox* ParkEdit = nullptr;
+  QDoubleSpinBox* ThresholdEdit = nullptr;
 
 private:
   struct CWorker;
@@ -75,8 +96,19 @@ private:
     Stop,
   };
 
+  enum class EPath
+  {
+    Bearing,
+    BackBearing,
+    LongPath,
+  };
+
   void OpenConnectDialog();
-  void Turn(bool back);
+  void OpenAzimuthDialog();
+  void OpenSettingsDialog();
+  void Turn(EPath path);
+  // Sends a turn unless the rotator is within the threshold of azimuth.
+  void TurnTo(double azimuth);
   void StopClick();
   void Poll();
   void Command(ECommand command, double azimuth);

@@ -1,21 +1,13 @@
 #include "app/RotatorStatus.h"
 
 #include "locator/FixedText.h"
+#include "rotator/RotatorBearing.h"
 
-#include <cmath>
 
 namespace
 {
 constexpr int AzimuthPrecision = 7;
 constexpr int AzimuthDecimals = 1;
-constexpr double FullTurnDeg = 360.0;
-
-// The shorter way round between two azimuths, degrees.
-double Apart(double a, double b)
-{
-  const double d = std::fmod(std::fabs(a - b), FullTurnDeg);
-  return d > FullTurnDeg / 2 ? FullTurnDeg - d : d;
-}
 } // namespace
 
 std::string RotatorDegrees(double degrees)
@@ -37,7 +29,7 @@ void CRotatorStatus::Position(double azimuthDeg)
 {
   AzimuthDeg = azimuthDeg;
   Error.clear();
-  if (TargetDeg && Apart(azimuthDeg, *TargetDeg) <= RotatorArrivalDeg)
+  if (TargetDeg && AzimuthGap(azimuthDeg, *TargetDeg) <= RotatorArrivalDeg)
     TargetDeg.reset();
   Write();
 }
@@ -51,7 +43,7 @@ void CRotatorStatus::PollFailed(const std::string& error)
 void CRotatorStatus::Turning(double targetDeg)
 {
   TargetDeg = targetDeg;
-  if (AzimuthDeg && Apart(*AzimuthDeg, targetDeg) <= RotatorArrivalDeg)
+  if (AzimuthDeg && AzimuthGap(*AzimuthDeg, targetDeg) <= RotatorArrivalDeg)
     TargetDeg.reset();
   Write();
 }

@@ -29,6 +29,8 @@ public:
 
   const std::string& Text() const { return Line; }
   std::optional<double> Target() const { return TargetDeg; }
+  // The last azimuth polled; none before the first or after a failed poll.
+  std::optional<double> Azimuth() const { return Error.empty() ? AzimuthDeg : std::nullopt; }
 
 private:
   void Write();

@@ -423,7 +423,8 @@ void TVorlane::BuildMenu()
   // Every shortcut works in every window of the program, with the menu bar
   // hidden too; Ctrl+A reaches About from their controls as from ours.
   SharedActions = {Help1, About1, Rotator->TurnAction, Rotator->TurnBackAction,
-                   Rotator->StopAction, Profile->Action, DetailsItem, MenuBarKey};
+                   Rotator->LongPathAction, Rotator->StopAction, Profile->Action, DetailsItem,
+                   MenuBarKey};
   for (QAction* action : SharedActions)
     action->setShortcutContext(Qt::WindowShortcut);
   addActions(SharedActions);

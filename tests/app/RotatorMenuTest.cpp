@@ -4,6 +4,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/AboutForm.h"
+#include "app/AppSettings.h"
 #include "app/RotatorMenu.h"
 #include "app/StatusLine.h"
 #include "app/VorlaneForm.h"
@@ -102,6 +103,10 @@ private slots:
     About.reset();
     Window.reset();
     Objects.reset();
+    // Each test starts from the first run's rotator settings.
+    QSettings settings = VorlaneSettings();
+    settings.remove("rotator/park_azimuth");
+    settings.remove("rotator/threshold_deg");
   }
 
   void MenuHoldsTheCommands()
@@ -112,9 +117,11 @@ private slots:
     for (QAction* action : Menu().Menu->actions())
       if (!action->isSeparator())
         texts << action->text().remove('&');
-    QCOMPARE(texts, QStringList({"Connect...", "Turn to bearing", "Turn to back bearing", "Stop",
-                                 "Disconnect"}));
+    QCOMPARE(texts, QStringList({"Connect...", "Turn to bearing", "Turn to back bearing",
+                                 "Turn to long path", "Park", "Turn to azimuth...", "Stop",
+                                 "Settings...", "Disconnect"}));
     QCOMPARE(Menu().TurnAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QCOMPARE(Menu().LongPathAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     QVERIFY(!Menu().Status->isVisible());
     QVERIFY(!Menu().DisconnectAction->isEnabled());
   }
@@ -208,6 +215,70 @@ private slots:
     QCOMPARE(Message(), QString("Rotator disconnected"));
     PressCtrlR();
     QCOMPARE(Message(), QString("Rotator not connected: choose Rotator > Connect..."));
+  }
+
+  // Long path, Park and a typed azimuth each send their own azimuth; the
+  // settings choose the park azimuth and the smallest turn sent.
+  void LongPathParkAndTypedAzimuth()
+  {
+    CFakeRotator fake(EFakeRotator::Accepts);
+    Start();
+    Menu().ConnectTo("127.0.0.1", fake.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 0.0 deg", AnswerMs);
+    QTest::keyClick(Window->BaseLocator, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Message(), QString("No long path to turn to: set Home and enter a location"));
+    ShowBearing();
+    QTest::keyClick(Window->BaseLocator, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator turning to 211.2 deg"), AnswerMs);
+
+    Menu().SettingsAction->trigger();
+    QVERIFY(Menu().SettingsDialog);
+    QCOMPARE(Menu().ParkEdit->value(), 0.0);
+    QCOMPARE(Menu().ThresholdEdit->value(), 2.0);
+    QCOMPARE(Menu().ParkEdit->locale(), QLocale::c());
+    Menu().ParkEdit->setValue(123.4);
+    Menu().ThresholdEdit->setValue(5.0);
+    Menu().SettingsDialog->accept();
+    QCOMPARE(RotatorParkAzimuth(), 123.4);
+    QCOMPARE(RotatorTurnThreshold(), 5.0);
+    Menu().ParkAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator turning to 123.4 deg"), AnswerMs);
+
+    Menu().AzimuthAction->trigger();
+    QVERIFY(Menu().AzimuthDialog);
+    QTest::keyClicks(Menu().AzimuthEdit, "1e2");
+    QCOMPARE(Menu().AzimuthProblem->text(), QString("not an azimuth in degrees: \"1e2\""));
+    Menu().AzimuthEdit->clear();
+    QTest::keyClicks(Menu().AzimuthEdit, "85");
+    QCOMPARE(Menu().AzimuthProblem->text(), QString());
+    QTest::keyClick(Menu().AzimuthEdit, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator turning to 85.0 deg"), AnswerMs);
+    // Within 5 degrees of where it is going: not sent.
+    Menu().AzimuthAction->trigger();
+    QTest::keyClicks(Menu().AzimuthEdit, "89.5");
+    QTest::keyClick(Menu().AzimuthEdit, Qt::Key_Return);
+    QCOMPARE(Message(), QString("Rotator: 89.5 deg is within 5.0 deg of 85.0 deg; nothing sent"));
+
+    const std::string received = fake.Received();
+    for (const char* sent : {"P 211.2 0.0", "P 123.4 0.0", "P 85.0 0.0"})
+      QCOMPARE(CountLines(received, sent), 1);
+    QCOMPARE(CountLines(received, "P 89.5 0.0"), 0);
+  }
+
+  // The rotator polled at 31.0: a turn to 31.2 is not worth sending, one to
+  // the back bearing is; a failed poll leaves no position to judge by.
+  void ATurnWithinTheThresholdIsNotSent()
+  {
+    CFakeRotator fake(EFakeRotator::Accepts, "31.00\n0.00\n");
+    Start();
+    ShowBearing();
+    Menu().ConnectTo("127.0.0.1", fake.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(Menu().Status->text(), At(fake.Port()) + "azimuth 31.0 deg", AnswerMs);
+    PressCtrlR();
+    QCOMPARE(Message(), QString("Rotator: 31.2 deg is within 2.0 deg of 31.0 deg; nothing sent"));
+    Menu().TurnBackAction->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator turning to 212.0 deg"), AnswerMs);
+    QCOMPARE(CountLines(fake.Received(), "P 31.2 0.0"), 0);
   }
 
   // The Home panel's labels stay as they were after "Set as Home" and after an
