@@ -1,27 +1,23 @@
 #include "rotator/RotatorClient.h"
 
 #include "locator/FixedText.h"
+#include "net/TcpConnect.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
 {
-using CClock = std::chrono::steady_clock;
+using CClock = CNetClock;
 
 // Hamlib 4's error texts, index n for "RPRT -n" (as its rigerror gives them).
 constexpr std::string_view HamlibErrors[] = {
@@ -55,13 +51,6 @@ constexpr std::size_t ReceiveChunk = 512;
 // Longest piece of a bad answer quoted in a message.
 constexpr std::size_t QuotedMaxBytes = 40;
 constexpr std::string_view ReportPrefix = "RPRT ";
-
-// The time left until the deadline, whole milliseconds rounded up, >= 0.
-int RemainingMs(CClock::time_point deadline)
-{
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - CClock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 std::string Seconds(std::chrono::milliseconds limit)
 {
@@ -109,117 +98,6 @@ std::string CommandText(const std::string& command)
   return "\"" + command.substr(0, command.size() - 1) + "\""; // without the newline
 }
 
-// The addresses of a host, looked up within the deadline. Numeric addresses
-// need no lookup; a name is looked up on a thread of its own, which is left
-// to finish alone when the time is up.
-struct CLookup
-{
-  std::mutex Lock;
-  std::condition_variable Done;
-  bool Finished = false;
-  int Status = 0;
-  addrinfo* Result = nullptr;
-  ~CLookup()
-  {
-    if (Result != nullptr)
-      freeaddrinfo(Result);
-  }
-};
-
-enum class ELookup
-{
-  Found,
-  Unknown,
-  TimedOut,
-};
-
-ELookup LookUp(const std::string& host, int port, CClock::time_point deadline,
-               std::shared_ptr<CLookup>& lookup, std::string& reason)
-{
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
-  const std::string service = std::to_string(port);
-  lookup = std::make_shared<CLookup>();
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &lookup->Result) == 0)
-    return ELookup::Found;
-  lookup->Result = nullptr;
-
-  hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
-  std::thread([lookup, host, service, hints] {
-    addrinfo* result = nullptr;
-    const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
-    const std::lock_guard guard(lookup->Lock);
-    lookup->Status = status;
-    lookup->Result = status == 0 ? result : nullptr;
-    lookup->Finished = true;
-    lookup->Done.notify_all();
-  }).detach();
-  std::unique_lock guard(lookup->Lock);
-  if (!lookup->Done.wait_until(guard, deadline, [&] { return lookup->Finished; }))
-    return ELookup::TimedOut;
-  if (lookup->Status != 0)
-  {
-    reason = gai_strerror(lookup->Status);
-    return ELookup::Unknown;
-  }
-  return ELookup::Found;
-}
-
-enum class EConnect
-{
-  Connected,
-  Refused,
-  TimedOut,
-  Failed,
-};
-
-// Non-blocking connect, waited for with poll until the deadline.
-EConnect ConnectOne(const addrinfo& address, CClock::time_point deadline, int& socketOut,
-                    int& errorNumber)
-{
-  const int fd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                        address.ai_protocol);
-  if (fd < 0)
-  {
-    errorNumber = errno;
-    return EConnect::Failed;
-  }
-  int status = connect(fd, address.ai_addr, address.ai_addrlen);
-  if (status != 0 && errno == EINPROGRESS)
-  {
-    pollfd waiting{fd, POLLOUT, 0};
-    int ready = 0;
-    do
-      ready = poll(&waiting, 1, RemainingMs(deadline));
-    while (ready < 0 && errno == EINTR);
-    if (ready == 0)
-    {
-      close(fd);
-      return EConnect::TimedOut;
-    }
-    int socketError = 0;
-    socklen_t length = sizeof socketError;
-    if (ready < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &socketError, &length) != 0)
-      socketError = errno;
-    if (socketError != 0)
-    {
-      errno = socketError;
-      status = -1;
-    }
-    else
-      status = 0;
-  }
-  if (status != 0)
-  {
-    errorNumber = errno;
-    close(fd);
-    return errorNumber == ECONNREFUSED ? EConnect::Refused : EConnect::Failed;
-  }
-  socketOut = fd;
-  return EConnect::Connected;
-}
 } // namespace
 
 std::string_view HamlibErrorText(int code)
@@ -319,43 +197,27 @@ bool CRotatorClient::ConnectBy(CClock::time_point deadline)
   if (Port < 1 || Port > PortMax || Host.empty())
     return Fail(ERotatorFault::BadAddress, "no rotator at \"" + AddressText + "\": give a host and a port from 1 to 65535");
 
-  std::shared_ptr<CLookup> lookup;
-  std::string reason;
-  switch (LookUp(Host, Port, deadline, lookup, reason))
+  const CTcpConnection connection = TcpConnect(Host, Port, deadline);
+  switch (connection.Outcome)
   {
-  case ELookup::Found: break;
-  case ELookup::Unknown:
-    return Fail(ERotatorFault::BadAddress, "cannot find the rotator host " + Host + ": " + reason);
-  case ELookup::TimedOut:
+  case ETcpConnect::Connected:
+    Socket = connection.Socket;
+    return true;
+  case ETcpConnect::UnknownHost:
+    return Fail(ERotatorFault::BadAddress, "cannot find the rotator host " + Host + ": " + connection.Reason);
+  case ETcpConnect::LookupTimedOut:
     return Fail(ERotatorFault::TimedOut,
                 "looking up the rotator host " + Host + " took longer than " + Seconds(TimeLimit));
-  }
-
-  // Every address of the host in turn (localhost is often ::1 and 127.0.0.1).
-  EConnect worst = EConnect::Refused;
-  int errorNumber = 0;
-  for (const addrinfo* address = lookup->Result; address != nullptr; address = address->ai_next)
-  {
-    const EConnect outcome = ConnectOne(*address, deadline, Socket, errorNumber);
-    if (outcome == EConnect::Connected)
-      return true;
-    if (outcome != EConnect::Refused)
-      worst = outcome;
-    if (outcome == EConnect::TimedOut)
-      break;
-  }
-  switch (worst)
-  {
-  case EConnect::Refused:
+  case ETcpConnect::Refused:
     return Fail(ERotatorFault::Refused, "rotctld at " + AddressText +
                                             " refused the connection (is the daemon running?)");
-  case EConnect::TimedOut:
+  case ETcpConnect::TimedOut:
     return Fail(ERotatorFault::TimedOut,
                 "no connection to rotctld at " + AddressText + " within " + Seconds(TimeLimit));
-  default:
-    return Fail(ERotatorFault::Network,
-                "cannot connect to rotctld at " + AddressText + ": " + std::strerror(errorNumber));
+  case ETcpConnect::Failed:
+    break;
   }
+  return Fail(ERotatorFault::Network, "cannot connect to rotctld at " + AddressText + ": " + connection.Reason);
 }
 
 bool CRotatorClient::Send(const std::string& command, CClock::time_point deadline)
