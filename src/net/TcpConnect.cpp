@@ -1,6 +1,7 @@
 #include "net/TcpConnect.h"
 
 #include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -109,7 +110,59 @@ ETcpConnect ConnectOne(const addrinfo& address, CNetClock::time_point deadline, 
   socketOut = fd;
   return ETcpConnect::Connected;
 }
+constexpr int PortMax = 65535;
+
+bool ReadPort(std::string_view text, int& value)
+{
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end && value >= 1 && value <= PortMax;
+}
 } // namespace
+
+bool ParseHostPort(std::string_view text, std::string_view peer, int defaultPort, std::string& host, int& port,
+                   std::string& error)
+{
+  const std::string quoted = "\"" + std::string(text) + "\"";
+  std::string_view hostPart = text;
+  std::string_view portPart;
+  bool hasPort = false;
+  if (text.starts_with('['))
+  {
+    const std::size_t close = text.find(']');
+    const std::string_view rest = close == std::string_view::npos ? "" : text.substr(close + 1);
+    if (close == std::string_view::npos || (!rest.empty() && rest.front() != ':'))
+    {
+      error = "the " + std::string(peer) + " address " + quoted + " is not [ADDRESS]:PORT";
+      return false;
+    }
+    hostPart = text.substr(1, close - 1);
+    hasPort = !rest.empty();
+    portPart = hasPort ? rest.substr(1) : rest;
+  }
+  else if (const std::size_t colon = text.find(':');
+           colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos)
+  {
+    // One colon separates the port; several make a bare IPv6 address.
+    hostPart = text.substr(0, colon);
+    portPart = text.substr(colon + 1);
+    hasPort = true;
+  }
+  if (hostPart.empty())
+  {
+    error = "no host in the " + std::string(peer) + " address " + quoted;
+    return false;
+  }
+  int value = defaultPort;
+  if (hasPort && (!ReadPort(portPart, value)))
+  {
+    error = "the " + std::string(peer) + " port must be a number from 1 to 65535, not \"" + std::string(portPart) + "\"";
+    return false;
+  }
+  host.assign(hostPart);
+  port = value;
+  return true;
+}
 
 int RemainingMs(CNetClock::time_point deadline)
 {

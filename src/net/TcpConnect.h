@@ -7,6 +7,13 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
+
+// "HOST:PORT", "HOST" (defaultPort), "[v6-address]:PORT" or a bare IPv6
+// address. False with a reason naming the peer ("the rotator port must be a
+// number from 1 to 65535, ...") when there is no host or the port is not 1..65535.
+bool ParseHostPort(std::string_view text, std::string_view peer, int defaultPort, std::string& host, int& port,
+                   std::string& error);
 
 using CNetClock = std::chrono::steady_clock;
 

@@ -110,45 +110,7 @@ std::string_view HamlibErrorText(int code)
 
 bool ParseRotatorAddress(std::string_view text, std::string& host, int& port, std::string& error)
 {
-  const std::string quoted = "\"" + std::string(text) + "\"";
-  std::string_view hostPart = text;
-  std::string_view portPart;
-  bool hasPort = false;
-  if (text.starts_with('['))
-  {
-    const std::size_t close = text.find(']');
-    const std::string_view rest = close == std::string_view::npos ? "" : text.substr(close + 1);
-    if (close == std::string_view::npos || (!rest.empty() && rest.front() != ':'))
-    {
-      error = "the rotator address " + quoted + " is not [ADDRESS]:PORT";
-      return false;
-    }
-    hostPart = text.substr(1, close - 1);
-    hasPort = !rest.empty();
-    portPart = hasPort ? rest.substr(1) : rest;
-  }
-  else if (const std::size_t colon = text.find(':');
-           colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos)
-  {
-    // One colon separates the port; several make a bare IPv6 address.
-    hostPart = text.substr(0, colon);
-    portPart = text.substr(colon + 1);
-    hasPort = true;
-  }
-  if (hostPart.empty())
-  {
-    error = "no host in the rotator address " + quoted;
-    return false;
-  }
-  int value = RotatorDefaultPort;
-  if (hasPort && (!ReadInteger(portPart, value) || value < 1 || value > PortMax))
-  {
-    error = "the rotator port must be a number from 1 to 65535, not \"" + std::string(portPart) + "\"";
-    return false;
-  }
-  host.assign(hostPart);
-  port = value;
-  return true;
+  return ParseHostPort(text, "rotator", RotatorDefaultPort, host, port, error);
 }
 
 CRotatorClient::CRotatorClient(std::string host, int port, std::chrono::milliseconds timeout)
