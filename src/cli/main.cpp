@@ -3,6 +3,7 @@
 // Exit status: 0 all inputs valid, 1 some invalid, 2 usage error (--rotator
 // and --profile have their own, in their headers).
 #include "cli/CommandLine.h"
+#include "cli/GpsCommand.h"
 #include "cli/HeldLines.h"
 #include "cli/LineInput.h"
 #include "cli/Output.h"
@@ -103,6 +104,16 @@ int main(int argc, char** argv)
   if (home && !conversion.SetHome(TrimLine(commandLine.HomeText), error))
     return UsageError("--home: " + error);
 
+  std::vector<std::string> locations = commandLine.Locations;
+  if (commandLine.Gps.Wanted)
+  {
+    std::string location;
+    int exitStatus = ExitSomeInvalid;
+    if (!ReadGpsLocation(commandLine.Gps, location, std::cerr, exitStatus))
+      return exitStatus;
+    locations.push_back(location);
+  }
+
   if (sites && !std::ifstream(siteFile))
     return UsageError("cannot open site list " + siteFile);
 
@@ -134,9 +145,9 @@ int main(int argc, char** argv)
       status.Note(record, conversion);
     }
   }
-  else if (!commandLine.Locations.empty())
+  else if (!locations.empty())
   {
-    for (const std::string& location : commandLine.Locations)
+    for (const std::string& location : locations)
       convertText(TrimLine(location));
   }
   else
