@@ -4,6 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
+#include "app/GpsLink.h"
 #include "app/RotatorMenu.h"
 #include "app/StatusLine.h"
 #include "locator/DataFiles.h"
@@ -402,6 +403,7 @@ void TVorlane::BuildMenu()
   options->setToolTipsVisible(true);            // the item's tool tip says where the grid is
   Ostn15Item = options->addAction(tr("&OSTN15 National Grid"));
   Ostn15Item->setCheckable(true);
+  Gps = new TGpsLink(*this, *options, VorlaneLogic);
   Profile = std::make_unique<TProfileMenu>(*this, *this, VorlaneLogic);
   Profile->Action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   Details = std::make_unique<TDetailsForm>(this, VorlaneLogic,

@@ -306,6 +306,28 @@ void CVorlaneLogic::SetHomeClick()
     Notify();
 }
 
+void CVorlaneLogic::SetHomeAt(double latitude, double longitude)
+{
+  CLocator home(latitude, longitude);
+  if (!home.IsValid())
+    return;
+  Objects.HomeLocator = home;
+  Objects.HomeSet = true;
+  Window.SetCaption(ECaption::HomeLatLon, home.GetTextAs(LocatorFormatDecimal, HomeLatLonPlaces));
+  HomePathConversion.ClearHome();
+  HomePathConversion.SetImperial(Window.IsChecked(ERadio::Imperial));
+  HomePathConversion.ReopenTerrain(Objects.TerrainDirectory);
+  HomePathConversion.Describe(home, HomePathRecord);
+  HomePathConversion.LookUpHeight(HomePathRecord);
+  HomePathConversion.TakeSkippedTiles(); // the location's request says those
+  Window.SetCaption(ECaption::HomeHeight, HomePathRecord.Height);
+  for (EShown label : {EShown::LatLonLabel, EShown::HeightLabel, EShown::HomeLatLon, EShown::HomeHeight})
+    Window.SetShown(label, true);
+  Window.SetLamp(ELamp::Lime);
+  if (RequestRun)
+    BaseLocatorChange();
+}
+
 void CVorlaneLogic::About1Click() { Window.SetShown(EShown::About, true); }
 
 void CVorlaneLogic::CloseClick() { Window.SetShown(EShown::About, false); }

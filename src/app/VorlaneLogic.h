@@ -81,6 +81,9 @@ public:
   // Main window activated; only the first activation does anything.
   void FormActivate();
   void SetHomeClick();
+  // Home moved to a position from elsewhere (the GPS): the Home panel shows
+  // it with its height, and the request runs again for the new range.
+  void SetHomeAt(double latitude, double longitude);
   void About1Click();
   void CloseClick();
   void Help1Click();

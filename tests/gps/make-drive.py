@@ -25,6 +25,8 @@ for second in range(0 if lost else 12):
     lines.append(sentence("GPGGA,%s,%s,N,%s,W,1,08,0.9,45.0,M,47.0,M,," % (t, la, lo)))
     lines.append(sentence("GPRMC,%s,A,%s,N,%s,W,20.0,0.0,171226,,,A" % (t, la, lo)))
     lines.append(sentence("GPGSA,A,3,%s,,,,,1.5,0.9,1.2" % sats))
+    lines.append(sentence("GPGSV,2,1,08,04,40,080,30,05,20,010,25,09,35,300,28,12,50,200,31"))
+    lines.append(sentence("GPGSV,2,2,08,17,15,120,22,20,60,240,35,23,25,030,27,25,45,160,33"))
 for second in range(12, 40 if lost else 20):
     t = "1200%02d.00" % second
     lines.append(sentence("GPGGA,%s,,,,,0,00,,,M,,M,," % t))
