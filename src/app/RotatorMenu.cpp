@@ -234,6 +234,28 @@ void TRotatorMenu::StopClick()
   Command(ECommand::Stop, 0.0);
 }
 
+bool TRotatorMenu::TurnTo(double azimuth, std::string& why)
+{
+  if (!Connected)
+  {
+    why = "rotator not connected";
+    return false;
+  }
+  Command(ECommand::Turn, azimuth);
+  return true;
+}
+
+bool TRotatorMenu::StopTurning(std::string& why)
+{
+  if (!Connected)
+  {
+    why = "rotator not connected";
+    return false;
+  }
+  Command(ECommand::Stop, 0.0);
+  return true;
+}
+
 void TRotatorMenu::Command(ECommand command, double azimuth)
 {
   const std::uint64_t generation = Generation;

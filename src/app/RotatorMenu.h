@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class CRotatorClient;
 class CVorlaneLogic;
@@ -52,6 +54,12 @@ public:
   void ConnectTo(const QString& host, int port);
   void Disconnect();
   bool IsConnected() const { return Connected; }
+  // Turns or stops as the menu's items do, for other programs' commands;
+  // false with the reason when not connected.
+  bool TurnTo(double azimuth, std::string& why);
+  bool StopTurning(std::string& why);
+  // The target while turning, else the last azimuth polled, if any.
+  std::optional<double> Aim() const { return Line.Target() ? Line.Target() : Line.Azimuth(); }
   // For tests: a shorter time limit for the calls that follow.
   void SetTimeLimit(std::chrono::milliseconds limit) { TimeLimit = limit; }
 

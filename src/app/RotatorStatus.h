@@ -29,6 +29,7 @@ public:
 
   const std::string& Text() const { return Line; }
   std::optional<double> Target() const { return TargetDeg; }
+  std::optional<double> Azimuth() const { return AzimuthDeg; }
 
 private:
   void Write();

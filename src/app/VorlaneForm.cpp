@@ -5,6 +5,7 @@
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
 #include "app/RotatorMenu.h"
+#include "app/LinksMenu.h"
 #include "app/StatusLine.h"
 #include "locator/DataFiles.h"
 
@@ -402,6 +403,7 @@ void TVorlane::BuildMenu()
   options->setToolTipsVisible(true);            // the item's tool tip says where the grid is
   Ostn15Item = options->addAction(tr("&OSTN15 National Grid"));
   Ostn15Item->setCheckable(true);
+  Links = new TLinksMenu(*this, *options, *Rotator);
   Profile = std::make_unique<TProfileMenu>(*this, *this, VorlaneLogic);
   Profile->Action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   Details = std::make_unique<TDetailsForm>(this, VorlaneLogic,

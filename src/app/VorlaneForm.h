@@ -32,6 +32,7 @@ class TAbout;
 class TProfileMenu;
 class TDetailsForm;
 class TRotatorMenu;
+class TLinksMenu;
 
 // The Home lamp: a small circle filled with one colour.
 class THomeLamp : public QWidget
@@ -148,6 +149,7 @@ public:
   QWidget* HelpWindow = nullptr;
   QTextBrowser* HelpText = nullptr;
   TRotatorMenu* Rotator = nullptr;
+  TLinksMenu* Links = nullptr; // the UDP links, in the Options menu
 
 protected:
   bool event(QEvent* event) override;
