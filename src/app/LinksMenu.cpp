@@ -222,11 +222,18 @@ int TLinksMenu::ListeningPort(ELink link) const
   return socket != nullptr ? socket->localPort() : 0;
 }
 
+QHostAddress TLinksMenu::ListeningAddress(ELink link) const
+{
+  const QUdpSocket* socket = Sockets[static_cast<int>(link)];
+  return socket != nullptr ? socket->localAddress() : QHostAddress();
+}
+
 void TLinksMenu::Read(ELink link)
 {
   QUdpSocket* socket = Sockets[static_cast<int>(link)];
   if (socket == nullptr)
     return;
+  ReadOptions(); // the park azimuth and threshold may have changed since
   // A bounded batch, then the window's other events; a flood waits its turn.
   for (int i = 0; i < LinksReadBatch && socket->hasPendingDatagrams(); ++i)
   {

@@ -52,6 +52,7 @@ public:
   CLinksLogic& Logic() { return Links; }
   // The port a link listens on now (0 when it does not).
   int ListeningPort(ELink link) const;
+  QHostAddress ListeningAddress(ELink link) const;
 
   QAction* WsjtxAction = nullptr;
   QAction* LoggersAction = nullptr;
