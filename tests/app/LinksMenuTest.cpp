@@ -319,6 +319,29 @@ private slots:
     QVERIFY(Window->Rotator->Status->text().contains("330.0"));
   }
 
+  void AHangingDaemonLeavesTheWindowWorking()
+  {
+    CFakeRotator silent(EFakeRotator::Silent);
+    Start();
+    const int pst = Enable("links/pstrotator", "links/pstrotator_port");
+    Window->Rotator->SetTimeLimit(std::chrono::milliseconds(300));
+    Window->Rotator->ConnectTo("127.0.0.1", silent.Port());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 worstGapMs = 0;
+    qint64 last = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+      SendTo(pst, QString("<PST><AZIMUTH>%1</AZIMUTH></PST>").arg(10 + 5 * i).toLatin1());
+      QTest::qWait(25);
+      worstGapMs = std::max(worstGapMs, clock.elapsed() - last);
+      last = clock.elapsed();
+    }
+    QVERIFY2(worstGapMs < 250, qPrintable(QString("the window waited %1 ms").arg(worstGapMs)));
+    QVERIFY(Links().Logic().Handled(ELink::PstRotator) >= 20);
+    QTRY_VERIFY_WITH_TIMEOUT(Message().startsWith("Rotator: "), AnswerMs);
+  }
+
   void DialogsSetTheLinksFromTheKeyboard()
   {
     Start();
