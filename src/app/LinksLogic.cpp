@@ -38,9 +38,18 @@ void CLinksLogic::Datagram(ELink link, std::span<const std::uint8_t> bytes, cons
     Drop(link, "datagram too large");
     return;
   case EGateVerdict::TooMany:
-    // Said once a flood starts, not per datagram.
-    ++Counts[Index(link)].Dropped;
+  {
+    // Said at most once a second while a flood lasts, not per datagram.
+    const std::uint64_t dropped = ++Counts[Index(link)].Dropped;
+    std::optional<CClock::time_point>& said = FloodSaid[Index(link)];
+    if (!said || now - *said >= std::chrono::seconds(1) || now < *said)
+    {
+      said = now;
+      View.Say(std::string(LinkName(link)) + ": more than " + std::to_string(DatagramsPerSecond) +
+               " datagrams a second; " + std::to_string(dropped) + " dropped so far");
+    }
     return;
+  }
   case EGateVerdict::Pass:
     break;
   }
@@ -88,7 +97,10 @@ void CLinksLogic::WsjtxMessage(std::span<const std::uint8_t> bytes, const CLinkP
 void CLinksLogic::Station(const std::string& dxCall, const std::string& dxGrid)
 {
   if (dxCall.empty() && dxGrid.empty())
-    return; // no station in the DX fields
+  {
+    LastStation.clear(); // the DX fields cleared: the next station is new
+    return;
+  }
   const std::string call = NormalCallSign(dxCall);
   const std::string grid = NormalGrid(dxGrid);
   if (grid.empty())

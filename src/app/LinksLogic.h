@@ -105,6 +105,8 @@ private:
   CLinkOptions Options;
   CDatagramGate Gates[LinkCount];
   CCount Counts[LinkCount];
+  // When a flood was last said, per link.
+  std::optional<CClock::time_point> FloodSaid[LinkCount];
   std::optional<CLinkPeer> Wsjtx;
   std::string WsjtxId;
   std::uint32_t WsjtxSchema = 0;

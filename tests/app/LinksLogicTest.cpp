@@ -99,9 +99,12 @@ TEST_F(LinksLogic, EachNewStationIsShownOnce)
   EXPECT_TRUE(View.Turns.empty()); // turning is an option, off by default
   EXPECT_EQ(Logic.Handled(ELink::Wsjtx), 5u);
 
-  Logic.ForgetStation();
+  // Cleared DX fields, then the same station: shown anew.
   Wsjtx(CWsjtxBytes().QsoLogged("W9XYZ", "EN37AB"));
   EXPECT_EQ(View.Shown.size(), 3u);
+  Logic.ForgetStation();
+  Wsjtx(CWsjtxBytes().QsoLogged("W9XYZ", "EN37AB"));
+  EXPECT_EQ(View.Shown.size(), 4u);
 }
 
 TEST_F(LinksLogic, AStationWithoutAUsableGridIsNotShown)
@@ -196,7 +199,8 @@ TEST_F(LinksLogic, AFloodIsCutToTheRateAndSaidOnce)
     Logic.Datagram(ELink::Wsjtx, status, From, Now + std::chrono::microseconds(i));
   EXPECT_EQ(Logic.Handled(ELink::Wsjtx), static_cast<std::uint64_t>(DatagramsPerSecond));
   EXPECT_EQ(Logic.Dropped(ELink::Wsjtx), 1000u - DatagramsPerSecond);
-  EXPECT_LE(View.Said.size(), 2u);
+  ASSERT_EQ(View.Said.size(), 2u);
+  EXPECT_EQ(View.Said[1], "WSJT-X: more than 20 datagrams a second; 1 dropped so far");
   // The other links have their own share.
   Logic.Datagram(ELink::PstRotator, Bytes("<PST><AZIMUTH>85</AZIMUTH></PST>"), From, Now);
   EXPECT_EQ(View.Turns, std::vector<double>{85.0});
