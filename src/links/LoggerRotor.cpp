@@ -167,8 +167,8 @@ CRotorParsed Done(ERotorAction action, double azimuth = 0.0, std::string rotor =
   return parsed;
 }
 
-// The whole datagram as one element, or why not.
-bool ReadDocument(std::string_view datagram, CElement& root, std::string& why)
+// The whole datagram as one element named rootName, or why not.
+bool ReadDocument(std::string_view datagram, std::string_view rootName, CElement& root, std::string& why)
 {
   if (!IsValidUtf8(datagram))
   {
@@ -185,6 +185,11 @@ bool ReadDocument(std::string_view datagram, CElement& root, std::string& why)
   if (!reader.AtEnd())
   {
     why = "text after the command";
+    return false;
+  }
+  if (root.Name != rootName)
+  {
+    why = "not a <" + std::string(rootName) + "> command";
     return false;
   }
   return true;
@@ -280,10 +285,8 @@ CRotorParsed ParsePstRotator(std::string_view datagram)
 {
   CElement root;
   std::string why;
-  if (!ReadDocument(datagram, root, why))
+  if (!ReadDocument(datagram, "PST", root, why))
     return Fail(why);
-  if (root.Name != "PST")
-    return Fail("not a <PST> command");
   if (root.Children.size() != 1 || !root.Children[0].Children.empty())
     return Fail("<PST> must hold exactly one command");
   const CElement& command = root.Children[0];
@@ -305,10 +308,8 @@ CRotorParsed ParseN1mmRotor(std::string_view datagram)
 {
   CElement root;
   std::string why;
-  if (!ReadDocument(datagram, root, why))
+  if (!ReadDocument(datagram, "N1MMRotor", root, why))
     return Fail(why);
-  if (root.Name != "N1MMRotor")
-    return Fail("not an <N1MMRotor> command");
   if (root.Children.size() == 1 && root.Children[0].Name == "stop")
     return ReadN1mmStop(root.Children[0]);
 
