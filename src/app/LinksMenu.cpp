@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +46,9 @@ constexpr double FullCircleDeg = 360.0;
 // Locator length WSJT-X takes for its own grid.
 constexpr int LocationLength = 6;
 constexpr int MessageMs = 10000;
+// How long the settings read for the links are trusted, so a flood reads them
+// no more than the user can change them.
+constexpr qint64 OptionsMaxAgeMs = 1000;
 
 QString Address(const QSettings& settings)
 {
@@ -148,6 +152,7 @@ void TLinksMenu::ReadOptions()
   options.ParkAzimuthDeg = ParkAzimuthDeg();
   options.ThresholdDeg = TurnThresholdDeg();
   Links.SetOptions(options);
+  OptionsRead.start();
 }
 
 void TLinksMenu::Listen()
@@ -209,7 +214,6 @@ void TLinksMenu::Open(ELink link, const QHostAddress& address, int port, const Q
     delete socket;
     return;
   }
-  socket->setReadBufferSize(static_cast<qint64>(DatagramMaxBytes) * LinksReadBatch);
   Sockets[static_cast<int>(link)] = socket;
   connect(socket, &QUdpSocket::readyRead, this, [this, link] { Read(link); });
   Say(name.toStdString() + ": listening on " +
@@ -233,7 +237,9 @@ void TLinksMenu::Read(ELink link)
   QUdpSocket* socket = Sockets[static_cast<int>(link)];
   if (socket == nullptr)
     return;
-  ReadOptions(); // the park azimuth and threshold may have changed since
+  // The park azimuth and threshold may have been set since, elsewhere.
+  if (OptionsRead.hasExpired(OptionsMaxAgeMs))
+    ReadOptions();
   // A bounded batch, then the window's other events; a flood waits its turn.
   for (int i = 0; i < LinksReadBatch && socket->hasPendingDatagrams(); ++i)
   {

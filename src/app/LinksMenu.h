@@ -11,6 +11,7 @@
 
 #include "app/LinksLogic.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -93,4 +94,5 @@ private:
   CLinksLogic Links;
   QUdpSocket* Sockets[LinkCount] = {};
   QUdpSocket* Sender = nullptr;
+  QElapsedTimer OptionsRead;
 };
