@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/StatusLine.h"
 #include "app/VorlaneLogic.h"
+#include "locator/Locator.h"
 
 #include <QAction>
 #include <QDialog>
@@ -190,10 +191,14 @@ void TGpsLink::ApplyHome()
     Logic.SetHomeAt(fix.Latitude, fix.Longitude);
   ShowStatus();
   if (const std::optional<std::string> change = Line.TakeSquareChange())
-  {
     Window.statusBar()->showMessage(QString::fromStdString(*change), MessageMs);
+  CLocator home(fix.Latitude, fix.Longitude);
+  const std::string square = home.GetMaidenheadTextOfLength(GpsSquareLength);
+  if (square != LastSquare)
+  {
+    LastSquare = square;
     if (SquareChanged)
-      SquareChanged(change->substr(change->size() - GpsSquareLength));
+      SquareChanged(fix.Latitude, fix.Longitude);
   }
   HomeTimer->start();
 }

@@ -52,8 +52,9 @@ public:
   // What GPS settings... does once accepted; also remembers the address.
   void SetAddress(const QString& host, int port);
 
-  // Heard with Home's new 6-character square whenever it changes.
-  std::function<void(const std::string&)> SquareChanged;
+  // Heard with Home's position at the first fix and whenever Home moves
+  // into another 6-character square (WSJT-X is told the new locator).
+  std::function<void(double latitude, double longitude)> SquareChanged;
 
   QAction* FollowAction = nullptr;
   QAction* SettingsAction = nullptr;
@@ -78,6 +79,7 @@ private:
   std::unique_ptr<CGpsdStream> Stream;
   CGpsStatus Line;
   std::optional<CGpsReport> PendingFix;
+  std::string LastSquare; // Home's square as last told to SquareChanged
   QString Host;
   int Port = GpsdDefaultPort;
 };

@@ -127,7 +127,7 @@ TRotatorMenu::TRotatorMenu(QMainWindow& window, CVorlaneLogic& logic)
   connect(TurnAction, &QAction::triggered, this, [this] { Turn(EPath::Bearing); });
   connect(TurnBackAction, &QAction::triggered, this, [this] { Turn(EPath::BackBearing); });
   connect(LongPathAction, &QAction::triggered, this, [this] { Turn(EPath::LongPath); });
-  connect(ParkAction, &QAction::triggered, this, [this] { TurnTo(RotatorParkAzimuth()); });
+  connect(ParkAction, &QAction::triggered, this, [this] { AskTurn(RotatorParkAzimuth()); });
   connect(AzimuthAction, &QAction::triggered, this, [this] { OpenAzimuthDialog(); });
   connect(SettingsAction, &QAction::triggered, this, [this] { OpenSettingsDialog(); });
   connect(StopAction, &QAction::triggered, this, [this] { StopClick(); });
@@ -262,12 +262,12 @@ void TRotatorMenu::Turn(EPath kind)
     ShowMessage(tr("No %1 to turn to: %2").arg(what, QString::fromStdString(why)));
     return;
   }
-  TurnTo(kind == EPath::Bearing       ? RotatorBearing(path.BearingDeg)
+  AskTurn(kind == EPath::Bearing       ? RotatorBearing(path.BearingDeg)
          : kind == EPath::BackBearing ? RotatorBearing(path.BackBearingDeg)
                                       : LongPathAzimuth(path.BearingDeg));
 }
 
-void TRotatorMenu::TurnTo(double azimuth)
+void TRotatorMenu::AskTurn(double azimuth)
 {
   if (!Connected)
   {
@@ -277,7 +277,7 @@ void TRotatorMenu::TurnTo(double azimuth)
   // Where the rotator is going, else where it was last seen.
   const std::optional<double> at = Line.Target() ? Line.Target() : Line.Azimuth();
   const double threshold = RotatorTurnThreshold();
-  if (at && AzimuthGap(*at, azimuth) < threshold)
+  if (!TurnWorthSending(at.has_value(), at.value_or(0.0), azimuth, threshold))
   {
     ShowMessage(tr("Rotator: %1 is within %2 of %3; nothing sent")
                     .arg(Degrees(azimuth), Degrees(threshold), Degrees(*at)));
@@ -327,7 +327,7 @@ void TRotatorMenu::OpenAzimuthDialog()
     double degrees = 0.0;
     std::string error;
     if (ReadAzimuth(AzimuthEdit->text().toStdString(), degrees, error))
-      TurnTo(degrees);
+      AskTurn(degrees);
   });
   AzimuthDialog = dialog;
   dialog->open();
@@ -373,6 +373,28 @@ void TRotatorMenu::StopClick()
   }
   ShowMessage(tr("Rotator: stopping..."));
   Command(ECommand::Stop, 0.0);
+}
+
+bool TRotatorMenu::TurnTo(double azimuth, std::string& why)
+{
+  if (!Connected)
+  {
+    why = "rotator not connected";
+    return false;
+  }
+  Command(ECommand::Turn, azimuth);
+  return true;
+}
+
+bool TRotatorMenu::StopTurning(std::string& why)
+{
+  if (!Connected)
+  {
+    why = "rotator not connected";
+    return false;
+  }
+  Command(ECommand::Stop, 0.0);
+  return true;
 }
 
 void TRotatorMenu::Command(ECommand command, double azimuth)

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class CRotatorClient;
 class CVorlaneLogic;
@@ -61,6 +63,12 @@ public:
   void ConnectTo(const QString& host, int port);
   void Disconnect();
   bool IsConnected() const { return Connected; }
+  // Turns or stops as the menu's items do, for other programs' commands;
+  // false with the reason when not connected.
+  bool TurnTo(double azimuth, std::string& why);
+  bool StopTurning(std::string& why);
+  // The target while turning, else the last azimuth polled, if any.
+  std::optional<double> Aim() const { return Line.Target() ? Line.Target() : Line.Azimuth(); }
   // For tests: a shorter time limit for the calls that follow.
   void SetTimeLimit(std::chrono::milliseconds limit) { TimeLimit = limit; }
 
@@ -108,7 +116,7 @@ private:
   void OpenSettingsDialog();
   void Turn(EPath path);
   // Sends a turn unless the rotator is within the threshold of azimuth.
-  void TurnTo(double azimuth);
+  void AskTurn(double azimuth);
   void StopClick();
   void Poll();
   void Command(ECommand command, double azimuth);

@@ -6,6 +6,7 @@
 #include "app/DetailsForm.h"
 #include "app/GpsLink.h"
 #include "app/RotatorMenu.h"
+#include "app/LinksMenu.h"
 #include "app/StatusLine.h"
 #include "locator/DataFiles.h"
 
@@ -404,6 +405,8 @@ void TVorlane::BuildMenu()
   Ostn15Item = options->addAction(tr("&OSTN15 National Grid"));
   Ostn15Item->setCheckable(true);
   Gps = new TGpsLink(*this, *options, VorlaneLogic);
+  Links = new TLinksMenu(*this, *options, *Rotator);
+  Gps->SquareChanged = [this](double latitude, double longitude) { Links->HomeMoved(latitude, longitude); };
   Profile = std::make_unique<TProfileMenu>(*this, *this, VorlaneLogic);
   Profile->Action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   Details = std::make_unique<TDetailsForm>(this, VorlaneLogic,

@@ -33,6 +33,7 @@ class TProfileMenu;
 class TDetailsForm;
 class TRotatorMenu;
 class TGpsLink;
+class TLinksMenu;
 
 // The Home lamp: a small circle filled with one colour.
 class THomeLamp : public QWidget
@@ -150,6 +151,7 @@ public:
   QTextBrowser* HelpText = nullptr;
   TRotatorMenu* Rotator = nullptr;
   TGpsLink* Gps = nullptr;
+  TLinksMenu* Links = nullptr; // the UDP links, in the Options menu
 
 protected:
   bool event(QEvent* event) override;

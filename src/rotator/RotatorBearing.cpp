@@ -31,6 +31,11 @@ double AzimuthGap(double aDegrees, double bDegrees)
   return gap > FullCircle / 2.0 ? FullCircle - gap : gap;
 }
 
+bool TurnWorthSending(bool positionKnown, double positionDeg, double targetDeg, double thresholdDeg)
+{
+  return !positionKnown || AzimuthGap(positionDeg, targetDeg) >= thresholdDeg;
+}
+
 bool ReadAzimuth(std::string_view text, double& degrees, std::string& error)
 {
   const std::string_view trimmed = TrimAsciiBlanks(text);

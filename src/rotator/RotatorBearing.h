@@ -26,6 +26,9 @@ inline constexpr double RotatorDefaultParkDeg = 0.0;
 // The smaller angle between two azimuths, 0..180 degrees, whatever turns
 // either names (-90 and 270 are the same direction).
 double AzimuthGap(double aDegrees, double bDegrees);
+// Whether a turn to target is worth sending: always when where the rotator is
+// (or is going) is unknown, else when it is at least threshold away.
+bool TurnWorthSending(bool positionKnown, double positionDeg, double targetDeg, double thresholdDeg);
 
 // An azimuth typed by the user: a plain decimal number of degrees, read
 // without the locale, 0..360, rounded as RotatorBearing rounds (360 is sent
