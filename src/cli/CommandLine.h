@@ -4,6 +4,7 @@
 // and fuzzers can call it.
 #pragma once
 
+#include "cli/LogbookCommand.h"
 #include "cli/ProfileCommand.h"
 #include "cli/RotatorCommand.h"
 #include "convert/Conversion.h"
@@ -29,6 +30,7 @@ struct CCommandLine
   std::vector<std::string> Locations;
   CRotatorOptions Rotator; // Address empty: no rotator
   CProfileCommand Profile; // To empty: no profile
+  CLogbookCommand Logbook; // both files empty: no logbook
   std::string Printed;
   std::string Message;
 };

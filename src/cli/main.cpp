@@ -5,6 +5,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeldLines.h"
 #include "cli/LineInput.h"
+#include "cli/LogbookCommand.h"
 #include "cli/Output.h"
 #include "cli/ProfileCommand.h"
 #include "cli/RotatorCommand.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv)
       return ExitUsage;
     }
   }
+  if (LogbookRequested(commandLine))
+    return RunLogbookCommand(commandLine, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Rotator.Address.empty())
     return RunRotatorCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Profile.To.empty())

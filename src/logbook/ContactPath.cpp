@@ -1,0 +1,158 @@
+#include "logbook/ContactPath.h"
+
+#include "grids/WorldGrids.h"
+#include "locator/Locator.h"
+#include "locator/LocatorConstants.h"
+#include "paths/Path.h"
+
+#include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace
+{
+constexpr double FullTurnDeg = 360.0;
+constexpr double HalfTurnDeg = 180.0;
+constexpr double MetresPerKm = 1000.0;
+constexpr double ContestKmPerDegree = 111.2;
+constexpr std::size_t SubsquareLength = 6;
+
+// Each pair's steps, degrees of longitude and latitude.
+constexpr std::array<double, 6> LonSteps = {20.0, 2.0, 1.0 / 12, 1.0 / 120, 1.0 / 2880,
+                                            1.0 / 28800};
+constexpr std::array<double, 6> LatSteps = {10.0, 1.0, 1.0 / 24, 1.0 / 240, 1.0 / 5760,
+                                            1.0 / 57600};
+
+double Wrap(double degrees)
+{
+  const double wrapped = std::fmod(degrees, FullTurnDeg);
+  return wrapped < 0 ? wrapped + FullTurnDeg : wrapped;
+}
+
+// "XDDD MM.MMM" with X one of the two letters given.
+bool ReadAdifAngle(std::string_view text, char positive, char negative, double limit,
+                   double& degrees)
+{
+  if (text.size() != 11 || text[4] != ' ' || text[7] != '.')
+    return false;
+  const char letter = static_cast<char>(text[0] & ~0x20); // either case
+  if (letter != positive && letter != negative)
+    return false;
+  for (std::size_t i : {1u, 2u, 3u, 5u, 6u, 8u, 9u, 10u})
+  {
+    if (text[i] < '0' || text[i] > '9')
+      return false;
+  }
+  auto digits = [&](std::size_t from, std::size_t count) {
+    int n = 0;
+    for (std::size_t i = from; i < from + count; ++i)
+      n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  const int whole = digits(1, 3);
+  const int thousandths = digits(5, 2) * 1000 + digits(8, 3); // minutes x 1000
+  if (thousandths >= 60000)
+    return false;
+  const double result = whole + thousandths / 60000.0;
+  if (result > limit)
+    return false;
+  degrees = letter == negative ? -result : result;
+  return true;
+}
+} // namespace
+
+bool ReadLocatorCentre(std::string_view text, CContactPosition& at)
+{
+  std::string upper(text);
+  // The locator reader judges length and characters; the centre is ours,
+  // since the reader's padding lands a little south-west of it.
+  if (!CLocator(upper, LocatorFormatMaidenhead).IsValid())
+    return false;
+  for (char& c : upper)
+    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  double lon = -MaxLongitudeDeg;
+  double lat = -MaxLatitudeDeg;
+  const std::size_t pairs = upper.size() / 2;
+  for (std::size_t k = 0; k < pairs; ++k)
+  {
+    const char zero = k % 2 == 0 ? 'A' : '0';
+    lon += (upper[2 * k] - zero) * LonSteps[k];
+    lat += (upper[2 * k + 1] - zero) * LatSteps[k];
+  }
+  at.Longitude = lon + LonSteps[pairs - 1] / 2;
+  at.Latitude = lat + LatSteps[pairs - 1] / 2;
+  return true;
+}
+
+bool ReadSubsquareCentre(std::string_view text, CContactPosition& at)
+{
+  CContactPosition whole;
+  if (text.size() < SubsquareLength || !ReadLocatorCentre(text, whole))
+    return false;
+  return ReadLocatorCentre(text.substr(0, SubsquareLength), at);
+}
+
+bool ReadAdifLatitude(std::string_view text, double& degrees)
+{
+  return ReadAdifAngle(text, 'N', 'S', MaxLatitudeDeg, degrees);
+}
+
+bool ReadAdifLongitude(std::string_view text, double& degrees)
+{
+  return ReadAdifAngle(text, 'E', 'W', MaxLongitudeDeg, degrees);
+}
+
+CContactPath FindContactPath(const CContactPosition& from, const CContactPosition& to,
+                             EEarthModel earth, EPathWay way)
+{
+  CContactPath path;
+  double circuitKm = 0.0;
+  if (earth == EEarthModel::Sphere)
+  {
+    CPath(CLocator(from.Latitude, from.Longitude), CLocator(to.Latitude, to.Longitude))
+        .GetRangeAndBearing(path.DistanceKm, path.AzimuthDeg);
+    circuitKm = 2 * std::numbers::pi * EarthRadius;
+  }
+  else
+  {
+    const CEllipsoidPath shortest =
+        EllipsoidPath(from.Latitude, from.Longitude, to.Latitude, to.Longitude);
+    path.DistanceKm = shortest.RangeKm;
+    path.AzimuthDeg = shortest.BearingDeg;
+    if (way == EPathWay::Long)
+    {
+      // A geodesic does not close on the ellipsoid; one full turn of its
+      // auxiliary-sphere arc is the ellipsoid's counterpart of the circle.
+      const GeographicLib::GeodesicLine line =
+          GeographicLib::Geodesic::WGS84().Line(from.Latitude, from.Longitude, path.AzimuthDeg);
+      double lat = 0.0;
+      double lon = 0.0;
+      double azimuth = 0.0;
+      double metres = 0.0;
+      line.ArcPosition(FullTurnDeg, lat, lon, azimuth, metres);
+      circuitKm = metres / MetresPerKm;
+    }
+  }
+  if (way == EPathWay::Long)
+  {
+    path.DistanceKm = circuitKm - path.DistanceKm;
+    path.AzimuthDeg = Wrap(path.AzimuthDeg + HalfTurnDeg);
+  }
+  return path;
+}
+
+double ContestDistanceKm(const CContactPosition& from, const CContactPosition& to)
+{
+  const double rad = std::numbers::pi / HalfTurnDeg;
+  const double cosine =
+      std::sin(from.Latitude * rad) * std::sin(to.Latitude * rad) +
+      std::cos(from.Latitude * rad) * std::cos(to.Latitude * rad) *
+          std::cos((to.Longitude - from.Longitude) * rad);
+  // Rounding can carry the cosine just past 1 for a contact in the own square.
+  return ContestKmPerDegree * std::acos(std::clamp(cosine, -1.0, 1.0)) / rad;
+}
