@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 #include <sys/stat.h>
@@ -146,11 +147,17 @@ int RunAdif(const CCommandLine& commandLine, std::ostream& err, const COstn15* g
   const CLogbookCommand& command = commandLine.Logbook;
   CAdifOptions options;
   options.Earth = command.EarthModel;
-  if (!commandLine.HomeText.empty())
+  // A locator means its square's centre here, as MY_GRIDSQUARE does.
+  const std::optional<ELocatorFormat>& from = commandLine.Options.From;
+  const std::string_view homeText = TrimLine(commandLine.HomeText);
+  if (!homeText.empty() && (!from || *from == LocatorFormatMaidenhead) &&
+      ReadLocatorCentre(homeText, options.Home))
+    options.HasHome = true;
+  else if (!homeText.empty())
   {
     CConversion conversion(commandLine.Options, {}, grid);
     std::string error;
-    if (!conversion.SetHome(TrimLine(commandLine.HomeText), error))
+    if (!conversion.SetHome(homeText, error))
     {
       err << ProgramName << ": --home: " << error << '\n';
       return ExitUsage;

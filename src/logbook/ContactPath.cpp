@@ -6,7 +6,7 @@
 #include "paths/Path.h"
 
 #include <GeographicLib/Geodesic.hpp>
-#include <GeographicLib/GeodesicLine.hpp>
+#include <GeographicLib/Geocentric.hpp>
 
 #include <algorithm>
 #include <array>
@@ -32,6 +32,50 @@ double Wrap(double degrees)
 {
   const double wrapped = std::fmod(degrees, FullTurnDeg);
   return wrapped < 0 ? wrapped + FullTurnDeg : wrapped;
+}
+
+// The whole way round the ellipse in which the plane through the earth's
+// centre and both stations cuts the ellipsoid: the circle of the long way.
+// A geodesic would not close, and its one full turn misses the start by up
+// to a degree of longitude. Where the two stations and the centre are in
+// line, the plane is the one the geodesic leaves in.
+double GreatEllipseKm(const CContactPosition& from, const CContactPosition& to, double azimuthDeg)
+{
+  const GeographicLib::Geocentric& earth = GeographicLib::Geocentric::WGS84();
+  std::array<double, 3> a{};
+  std::array<double, 3> b{};
+  earth.Forward(from.Latitude, from.Longitude, 0.0, a[0], a[1], a[2]);
+  earth.Forward(to.Latitude, to.Longitude, 0.0, b[0], b[1], b[2]);
+  auto cross = [](const std::array<double, 3>& u, const std::array<double, 3>& v) {
+    return std::array<double, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                 u[0] * v[1] - u[1] * v[0]};
+  };
+  auto length = [](const std::array<double, 3>& u) { return std::hypot(u[0], u[1], u[2]); };
+  std::array<double, 3> normal = cross(a, b);
+  // Below a metre's worth of angle, the direction of the normal is noise.
+  if (length(normal) < length(a) * length(b) * 1e-7)
+  {
+    const double rad = std::numbers::pi / HalfTurnDeg;
+    const double lat = from.Latitude * rad;
+    const double lon = from.Longitude * rad;
+    const double azimuth = azimuthDeg * rad;
+    const std::array<double, 3> heading{
+        -std::cos(azimuth) * std::sin(lat) * std::cos(lon) - std::sin(azimuth) * std::sin(lon),
+        -std::cos(azimuth) * std::sin(lat) * std::sin(lon) + std::sin(azimuth) * std::cos(lon),
+        std::cos(azimuth) * std::cos(lat)};
+    normal = cross(a, heading);
+  }
+  const double major = earth.EquatorialRadius();
+  const double polar = major * (1 - earth.Flattening());
+  // The section's semi-axes: the equatorial radius, and the radius at the
+  // plane's tilt from the equator.
+  const double tiltCos = std::abs(normal[2]) / length(normal);
+  const double tiltSin = std::sqrt(std::max(0.0, 1 - tiltCos * tiltCos));
+  const double minor = 1 / std::hypot(tiltCos / major, tiltSin / polar);
+  // Ramanujan's second form: exact to far below a millimetre for so round an ellipse.
+  const double h = std::pow((major - minor) / (major + minor), 2);
+  return std::numbers::pi * (major + minor) * (1 + 3 * h / (10 + std::sqrt(4 - 3 * h))) /
+         MetresPerKm;
 }
 
 // "XDDD MM.MMM" with X one of the two letters given.
@@ -125,18 +169,7 @@ CContactPath FindContactPath(const CContactPosition& from, const CContactPositio
     path.DistanceKm = shortest.RangeKm;
     path.AzimuthDeg = shortest.BearingDeg;
     if (way == EPathWay::Long)
-    {
-      // A geodesic does not close on the ellipsoid; one full turn of its
-      // auxiliary-sphere arc is the ellipsoid's counterpart of the circle.
-      const GeographicLib::GeodesicLine line =
-          GeographicLib::Geodesic::WGS84().Line(from.Latitude, from.Longitude, path.AzimuthDeg);
-      double lat = 0.0;
-      double lon = 0.0;
-      double azimuth = 0.0;
-      double metres = 0.0;
-      line.ArcPosition(FullTurnDeg, lat, lon, azimuth, metres);
-      circuitKm = metres / MetresPerKm;
-    }
+      circuitKm = GreatEllipseKm(from, to, path.AzimuthDeg);
   }
   if (way == EPathWay::Long)
   {
