@@ -4,6 +4,7 @@
 #include "cli/LineInput.h"
 #include "cli/Output.h"
 #include "convert/Conversion.h"
+#include "locator/FileReasons.h"
 #include "logbook/AdifFiller.h"
 #include "logbook/EdiScore.h"
 
@@ -41,10 +42,27 @@ std::string Fixed(double value, int decimals)
 class CInputFile
 {
 public:
-  explicit CInputFile(const std::string& path) : Fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+  // Opened without waiting, so that a pipe with no writer reads as empty
+  // rather than hanging; a folder is refused by name.
+  explicit CInputFile(const std::string& path)
+      : Fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
   {
+    struct stat info = {};
     if (Fd < 0)
       Error = std::strerror(errno);
+    else if (fstat(Fd, &info) != 0 || S_ISDIR(info.st_mode))
+      Error = S_ISDIR(info.st_mode) ? NotRegularFileReason(info.st_mode) : std::strerror(errno);
+    else
+    {
+      const int flags = fcntl(Fd, F_GETFL);
+      if (flags == -1 || fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+        Error = std::strerror(errno);
+    }
+    if (!Error.empty() && Fd >= 0)
+    {
+      close(Fd);
+      Fd = -1;
+    }
   }
   ~CInputFile()
   {
