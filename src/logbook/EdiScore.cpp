@@ -177,7 +177,6 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
   CHeaderKey qsoCount{"CQSOs"};
   CHeaderKey qsoPoints{"CQSOP"};
   CHeaderKey longest{"CODXC"};
-  std::string multiplier = "1";
   while (lines.Next(line))
   {
     std::string_view text = line.Text;
@@ -217,12 +216,6 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
       }
       for (CHeaderKey* known : {&qsoCount, &qsoPoints, &longest})
         known->Seen = known->Seen || SameKey(key, known->Name);
-      if (SameKey(key, qsoCount.Name))
-      {
-        const std::size_t semicolon = value.find(';');
-        if (semicolon != std::string_view::npos && !TrimAsciiBlanks(value.substr(semicolon + 1)).empty())
-          multiplier = std::string(TrimAsciiBlanks(value.substr(semicolon + 1)));
-      }
     }
   }
   if (first)
@@ -297,7 +290,8 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
     }
   }
 
-  const std::string countValue = std::to_string(score.Valid) + ";" + multiplier;
+  // Each CQSOs line keeps its own band multiplier, whatever it holds.
+  const std::string countValue = std::to_string(score.Valid);
   const std::string pointsValue = std::to_string(score.Points);
   const std::string longestValue =
       score.HasLongest ? score.LongestCall + ";" + score.LongestLocator + ";" +
@@ -330,7 +324,8 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
                                            std::pair{&longest, &longestValue}})
         {
           if (!known->Seen)
-            written += std::string(known->Name) + "=" + *value + std::string(headerLineEnd);
+            written += std::string(known->Name) + "=" + *value +
+                       (known == &qsoCount ? ";1" : "") + std::string(headerLineEnd);
         }
       }
       inHeader = false;
@@ -349,6 +344,12 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
       {
         written.append(text.substr(0, equals + 1));
         written += *value;
+        if (value == &countValue)
+        {
+          const std::size_t semicolon = text.find(';', equals);
+          written += semicolon == std::string_view::npos ? std::string_view(";1")
+                                                         : text.substr(semicolon);
+        }
         written.append(line.End);
         continue;
       }

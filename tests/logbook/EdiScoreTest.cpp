@@ -90,6 +90,24 @@ TEST(EdiScore, PlainLineEndsAndMissingHeaderValues)
                  "[QSORecords;1]\n240701;1400;G4AAA;1;59;001;59;001;;JO01AA;1;;N;N;");
 }
 
+// Each CQSOs line keeps its own multiplier: nothing of one line, not even a
+// stray carriage return, moves into another, so scoring twice changes nothing.
+TEST(EdiScore, ScoringItsOwnOutputChangesNothing)
+{
+  const std::string log = "[REG1TEST;1]\r\nCQSOs=;x\nPWWLo=IO91WM\r\nCQSOs=99;3\r\r\n"
+                          "[QSORecords;1]\r\n240701;1400;G4AAA;1;59;001;59;001;;IO91WM;;;N;N;\r\n";
+  std::string out;
+  CEdiScore score;
+  std::string why;
+  ASSERT_TRUE(ScoreEdiLog(log, out, score, why)) << why;
+  EXPECT_EQ(out, "[REG1TEST;1]\r\nCQSOs=1;x\nPWWLo=IO91WM\r\nCQSOs=1;3\r\r\nCQSOP=1\r\n"
+                 "CODXC=G4AAA;IO91WM;0\r\n[QSORecords;1]\r\n"
+                 "240701;1400;G4AAA;1;59;001;59;001;;IO91WM;1;;N;N;\r\n");
+  std::string again;
+  ASSERT_TRUE(ScoreEdiLog(out, again, score, why));
+  EXPECT_EQ(again, out);
+}
+
 TEST(EdiScore, RefusesWhatIsNoScorableLog)
 {
   const struct
