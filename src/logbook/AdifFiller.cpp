@@ -1,6 +1,7 @@
 #include "logbook/AdifFiller.h"
 
 #include "locator/TextScan.h"
+#include "logbook/LogText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,19 +18,11 @@ constexpr std::size_t NotesMaxPending = 1000;
 constexpr int DistanceDecimals = 3;
 constexpr int AzimuthDecimals = 1;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b)
-{
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
 bool ContainsEor(std::string_view data)
 {
   for (std::size_t at = data.find('<'); at != std::string_view::npos; at = data.find('<', at + 1))
   {
-    if (SameName(data.substr(at, 5), "<EOR>"))
+    if (SameAsciiName(data.substr(at, 5), "<EOR>"))
       return true;
   }
   return false;
@@ -49,14 +42,6 @@ std::string Fixed(double value, int decimals)
   const auto [end, code] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   return code == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-std::string Quoted(std::string_view text)
-{
-  std::string quoted = "\"";
-  for (char c : text.substr(0, CallMaxBytes))
-    quoted += c >= ' ' && c < 0x7F ? c : '?';
-  return quoted + (text.size() > CallMaxBytes ? "...\"" : "\"");
 }
 
 constexpr CAdifFiller::CEndNames OwnNames{"MY_LAT", "MY_LON", "MY_GRIDSQUARE", "MY_GRIDSQUARE_EXT"};
@@ -219,7 +204,7 @@ void CAdifFiller::StartData()
 
 void CAdifFiller::EndTag(std::string& out)
 {
-  if (SameName(TagName, "EOH"))
+  if (SameAsciiName(TagName, "EOH"))
   {
     if (InHeader)
       InHeader = false;
@@ -238,7 +223,7 @@ void CAdifFiller::EndTag(std::string& out)
   }
   if (InHeader)
     return;
-  if (SameName(TagName, "EOR"))
+  if (SameAsciiName(TagName, "EOR"))
     EndRecord(out);
   else
     Malformed("no length");
@@ -279,7 +264,7 @@ void CAdifFiller::Finish(std::string& out)
     ++Totals.Contacts;
     ++Totals.Skipped;
     if (State == EState::Data)
-      Note(true, "the length of " + Quoted(DataName) + " runs past the end of the file");
+      Note(true, "the length of " + QuotedForMessage(DataName) + " runs past the end of the file");
     else
       Note(true, "the last record has no <EOR>");
   }
@@ -297,7 +282,7 @@ std::optional<std::string_view> CAdifFiller::Value(std::string_view name) const
 {
   for (const CField& field : Fields)
   {
-    if (SameName(std::string_view(Held).substr(field.Name, field.NameSize), name))
+    if (SameAsciiName(std::string_view(Held).substr(field.Name, field.NameSize), name))
     {
       const std::string_view value =
           TrimAsciiBlanks(std::string_view(Held).substr(field.Data, field.DataSize));
@@ -323,12 +308,12 @@ bool CAdifFiller::ReadEnd(const CEndNames& names, bool own, CContactPosition& at
     }
     if (!ReadAdifLatitude(*lat, at.Latitude))
     {
-      why = std::string(names.Lat) + " " + Quoted(*lat) + " is not N/S DDD MM.MMM";
+      why = std::string(names.Lat) + " " + QuotedForMessage(*lat) + " is not N/S DDD MM.MMM";
       return false;
     }
     if (!ReadAdifLongitude(*lon, at.Longitude))
     {
-      why = std::string(names.Lon) + " " + Quoted(*lon) + " is not E/W DDD MM.MMM";
+      why = std::string(names.Lon) + " " + QuotedForMessage(*lon) + " is not E/W DDD MM.MMM";
       return false;
     }
     return true;
@@ -345,7 +330,7 @@ bool CAdifFiller::ReadEnd(const CEndNames& names, bool own, CContactPosition& at
     const std::string locator = std::string(*grid) + std::string(ext ? *ext : "");
     if (!ReadLocatorCentre(locator, at))
     {
-      why = std::string(names.Grid) + " " + Quoted(locator) + " is not a locator";
+      why = std::string(names.Grid) + " " + QuotedForMessage(locator) + " is not a locator";
       return false;
     }
     return true;
@@ -376,7 +361,7 @@ void CAdifFiller::FillRecord(std::string& out)
     {
       out += Held;
       ++Totals.Skipped;
-      Note(true, "the length of " + Quoted(held.substr(field.Name, field.NameSize)) +
+      Note(true, "the length of " + QuotedForMessage(held.substr(field.Name, field.NameSize)) +
                      " runs over an <EOR>: record left unread");
       return;
     }
@@ -387,10 +372,10 @@ void CAdifFiller::FillRecord(std::string& out)
   EPathWay way = EPathWay::Short;
   if (const auto path = Value("ANT_PATH"))
   {
-    if (SameName(*path, "L"))
+    if (SameAsciiName(*path, "L"))
       way = EPathWay::Long;
-    else if (!SameName(*path, "S"))
-      why = "ANT_PATH " + Quoted(*path) + " is neither S nor L";
+    else if (!SameAsciiName(*path, "S"))
+      why = "ANT_PATH " + QuotedForMessage(*path) + " is neither S nor L";
   }
   if (!why.empty() || !ReadEnd(OwnNames, true, own, why) || !ReadEnd(OtherNames, false, other, why))
   {
@@ -420,12 +405,12 @@ void CAdifFiller::FillRecord(std::string& out)
   for (const CField& field : Fields)
   {
     const std::string_view name = held.substr(field.Name, field.NameSize);
-    if (SameName(name, "DISTANCE"))
+    if (SameAsciiName(name, "DISTANCE"))
     {
       replace(field, distance);
       hasDistance = true;
     }
-    else if (SameName(name, "ANT_AZ"))
+    else if (SameAsciiName(name, "ANT_AZ"))
     {
       replace(field, azimuth);
       hasAzimuth = true;
@@ -445,6 +430,9 @@ void CAdifFiller::FillRecord(std::string& out)
     Totals.LongestKm = path.DistanceKm;
     Totals.LongestRecord = Totals.Contacts;
     const auto call = Value("CALL");
-    Totals.LongestCall = call ? std::string(call->substr(0, CallMaxBytes)) : std::string();
+    // Shown on a terminal: nothing unprintable gets through.
+    Totals.LongestCall.clear();
+    for (char c : call ? call->substr(0, CallMaxBytes) : std::string_view())
+      Totals.LongestCall += c > ' ' && c < 0x7F ? c : '?';
   }
 }

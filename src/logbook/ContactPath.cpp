@@ -3,6 +3,7 @@
 #include "grids/WorldGrids.h"
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
+#include "locator/TextScan.h"
 #include "paths/Path.h"
 
 #include <GeographicLib/Geodesic.hpp>
@@ -117,8 +118,7 @@ bool ReadLocatorCentre(std::string_view text, CContactPosition& at)
   // since the reader's padding lands a little south-west of it.
   if (!CLocator(upper, LocatorFormatMaidenhead).IsValid())
     return false;
-  for (char& c : upper)
-    c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  UpperCaseInPlace(upper);
   double lon = -MaxLongitudeDeg;
   double lat = -MaxLatitudeDeg;
   const std::size_t pairs = upper.size() / 2;

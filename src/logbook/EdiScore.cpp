@@ -2,6 +2,7 @@
 
 #include "locator/TextScan.h"
 #include "logbook/ContactPath.h"
+#include "logbook/LogText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,27 +17,10 @@ constexpr std::size_t PointsField = 10;
 constexpr std::size_t DuplicateField = 14;
 constexpr std::size_t FieldsAtLeast = 14;
 constexpr std::size_t LocatorShownBytes = 6;
-constexpr std::size_t QuotedMaxBytes = 40;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameKey(std::string_view a, std::string_view b)
-{
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
-}
 
 bool StartsWithKey(std::string_view text, std::string_view key)
 {
-  return text.size() >= key.size() && SameKey(text.substr(0, key.size()), key);
-}
-
-std::string Quoted(std::string_view text)
-{
-  std::string quoted = "\"";
-  for (char c : text.substr(0, QuotedMaxBytes))
-    quoted += c >= ' ' && c < 0x7F ? c : '?';
-  return quoted + (text.size() > QuotedMaxBytes ? "...\"" : "\"");
+  return text.size() >= key.size() && SameAsciiName(text.substr(0, key.size()), key);
 }
 
 // One line: its text without the line end, and the line end as found.
@@ -119,7 +103,7 @@ CQso JudgeQso(std::string_view text, const CContactPosition& own,
     qso.Why = "QSO record without a call";
     return qso;
   }
-  std::transform(call.begin(), call.end(), call.begin(), Upper);
+  std::transform(call.begin(), call.end(), call.begin(), AsciiUpper);
   if (!calls.insert(call).second)
   {
     qso.Verdict = EVerdict::Duplicate;
@@ -131,7 +115,7 @@ CQso JudgeQso(std::string_view text, const CContactPosition& own,
   {
     qso.Verdict = EVerdict::BadLocator;
     qso.Why = locator.empty() ? call + ": no locator"
-                              : call + ": locator " + Quoted(locator) + " names no 6-character square";
+                              : call + ": locator " + QuotedForMessage(locator) + " names no 6-character square";
     return qso;
   }
   qso.Verdict = EVerdict::Scored;
@@ -209,13 +193,13 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
         continue;
       const std::string_view key = TrimAsciiBlanks(text.substr(0, equals));
       const std::string_view value = TrimAsciiBlanks(text.substr(equals + 1));
-      if (SameKey(key, "PWWLo") && !hasOwn)
+      if (SameAsciiName(key, "PWWLo") && !hasOwn)
       {
         hasOwn = true;
         ownText = value;
       }
       for (CHeaderKey* known : {&qsoCount, &qsoPoints, &longest})
-        known->Seen = known->Seen || SameKey(key, known->Name);
+        known->Seen = known->Seen || SameAsciiName(key, known->Name);
     }
   }
   if (first)
@@ -230,7 +214,7 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
   }
   if (!ReadSubsquareCentre(ownText, own))
   {
-    why = "PWWLo " + Quoted(ownText) + " names no 6-character square";
+    why = "PWWLo " + QuotedForMessage(ownText) + " names no 6-character square";
     return false;
   }
   if (!hasQsos)
@@ -282,7 +266,7 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
         score.HasLongest = true;
         score.LongestCall = std::string(TrimAsciiBlanks(qso.Fields[CallField]));
         std::string locator(TrimAsciiBlanks(qso.Fields[LocatorField]).substr(0, LocatorShownBytes));
-        std::transform(locator.begin(), locator.end(), locator.begin(), Upper);
+        std::transform(locator.begin(), locator.end(), locator.begin(), AsciiUpper);
         score.LongestLocator = locator;
         score.LongestKm = qso.Points - 1;
       }
@@ -336,9 +320,9 @@ bool ScoreEdiLog(std::string_view log, std::string& out, CEdiScore& score, std::
       const std::size_t equals = text.find('=');
       const std::string_view key =
           equals == std::string_view::npos ? std::string_view() : TrimAsciiBlanks(text.substr(0, equals));
-      const std::string* value = SameKey(key, qsoCount.Name)    ? &countValue
-                                 : SameKey(key, qsoPoints.Name) ? &pointsValue
-                                 : SameKey(key, longest.Name)   ? &longestValue
+      const std::string* value = SameAsciiName(key, qsoCount.Name)    ? &countValue
+                                 : SameAsciiName(key, qsoPoints.Name) ? &pointsValue
+                                 : SameAsciiName(key, longest.Name)   ? &longestValue
                                                                 : nullptr;
       if (value)
       {
