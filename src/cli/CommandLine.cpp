@@ -139,6 +139,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   AddRotatorOptions(app, commandLine.Rotator);
   AddProfileOptions(app, commandLine.Profile);
   AddGpsOptions(app, commandLine.Gps);
+  AddLogbookOptions(app, commandLine.Logbook);
   app.set_version_flag("--version", std::string(ProgramName) + " " + version);
   app.add_option("location", commandLine.Locations,
                  "Locations to convert (quote those with blanks)");
@@ -173,6 +174,8 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   if (std::string why = CheckProfileCommand(commandLine); !why.empty())
     return Usage(commandLine, why);
   if (std::string why = CheckGpsOptions(commandLine); !why.empty())
+    return Usage(commandLine, why);
+  if (std::string why = CheckLogbookCommand(commandLine); !why.empty())
     return Usage(commandLine, why);
 
   const bool ostn15 = datum == DatumName(EDatum::Ostn15);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cli/GpsCommand.h"
+#include "cli/LogbookCommand.h"
 #include "cli/ProfileCommand.h"
 #include "cli/RotatorCommand.h"
 #include "convert/Conversion.h"
@@ -31,6 +32,7 @@ struct CCommandLine
   CRotatorOptions Rotator; // Address empty: no rotator
   CProfileCommand Profile; // To empty: no profile
   CGpsOptions Gps;         // Wanted false: no GPS
+  CLogbookCommand Logbook; // both files empty: no logbook
   std::string Printed;
   std::string Message;
 };

@@ -59,7 +59,7 @@ std::string CheckGpsOptions(const CCommandLine& commandLine)
     return "--gpsd takes no LOCATION: the fix is the location";
   if (!commandLine.SiteFile.empty())
     return "--gpsd takes no --sites";
-  if (!commandLine.Rotator.Address.empty() || !commandLine.Profile.To.empty())
+  if (!commandLine.Rotator.Address.empty() || !commandLine.Profile.To.empty() || LogbookRequested(commandLine))
     return "--gpsd goes with conversions only";
   return "";
 }

@@ -6,6 +6,7 @@
 #include "cli/GpsCommand.h"
 #include "cli/HeldLines.h"
 #include "cli/LineInput.h"
+#include "cli/LogbookCommand.h"
 #include "cli/Output.h"
 #include "cli/ProfileCommand.h"
 #include "cli/RotatorCommand.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv)
       return ExitUsage;
     }
   }
+  if (LogbookRequested(commandLine))
+    return RunLogbookCommand(commandLine, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Rotator.Address.empty())
     return RunRotatorCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Profile.To.empty())
