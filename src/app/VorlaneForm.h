@@ -32,6 +32,7 @@ class TAbout;
 class TProfileMenu;
 class TDetailsForm;
 class TRotatorMenu;
+class TSiteFilesMenu;
 
 // The Home lamp: a small circle filled with one colour.
 class THomeLamp : public QWidget
@@ -148,6 +149,7 @@ public:
   QWidget* HelpWindow = nullptr;
   QTextBrowser* HelpText = nullptr;
   TRotatorMenu* Rotator = nullptr;
+  TSiteFilesMenu* SiteFiles = nullptr; // Import and Export sites
 
 protected:
   bool event(QEvent* event) override;

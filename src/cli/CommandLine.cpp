@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/SiteCommand.h"
 #include "convert/Notation.h"
 #include "locator/FixedText.h"
 
@@ -138,6 +139,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
                  "Comma list of the fields to print, in that order:\n" + WrappedFieldNames());
   AddRotatorOptions(app, commandLine.Rotator);
   AddProfileOptions(app, commandLine.Profile);
+  AddSiteOptions(app, commandLine);
   app.set_version_flag("--version", std::string(ProgramName) + " " + version);
   app.add_option("location", commandLine.Locations,
                  "Locations to convert (quote those with blanks)");
@@ -170,6 +172,8 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   if (std::string why = CheckRotatorOptions(commandLine); !why.empty())
     return Usage(commandLine, why);
   if (std::string why = CheckProfileCommand(commandLine); !why.empty())
+    return Usage(commandLine, why);
+  if (std::string why = CheckSiteOptions(commandLine); !why.empty())
     return Usage(commandLine, why);
 
   const bool ostn15 = datum == DatumName(EDatum::Ostn15);

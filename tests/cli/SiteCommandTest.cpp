@@ -1,0 +1,151 @@
+// vorlane-cli's site files end to end: --sites in every format, and
+// --export-sites read back by gpsbabel and by --sites itself.
+#include "CliRun.h"
+#include "support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+using namespace CliRun;
+
+const std::string Fields = " --fields name,decimal_degrees";
+
+TEST(CliSiteFiles, SitesInEveryFormatGiveTheSameLines)
+{
+  const CScratchFolder folder("vorlane-cli-site-files");
+  const std::string expected = "Hill Top\t51.5000000 N   1.2500000 W\n"
+                               "Mast <1>\t52.0000000 N   0.5000000 E\n";
+  const struct
+  {
+    const char* File;
+    std::string Bytes;
+  } cases[] = {
+      {"a.dat", "[Hill Top]\ndec=51.5 N 1.25 W\n[Mast <1>]\ndec=52 N 0.5 E\n"},
+      {"a.gpx", "<gpx version=\"1.1\"><wpt lat=\"51.5\" lon=\"-1.25\"><name>Hill Top</name></wpt>"
+                "<rte><rtept lat=\"52\" lon=\"0.5\"><name>Mast &lt;1&gt;</name></rtept></rte></gpx>"},
+      {"a.kml", "<kml><Document><Placemark><name>Hill Top</name><Point><coordinates>-1.25,51.5"
+                "</coordinates></Point></Placemark><Placemark><name>Mast &lt;1&gt;</name><Point>"
+                "<coordinates>0.5,52</coordinates></Point></Placemark></Document></kml>"},
+      {"a.json", R"({"type":"FeatureCollection","features":[
+         {"type":"Feature","properties":{"name":"Hill Top"},"geometry":{"type":"Point","coordinates":[-1.25,51.5]}},
+         {"type":"Feature","properties":{"name":"Mast <1>"},"geometry":{"type":"Point","coordinates":[0.5,52]}}]})"},
+      {"a.csv", "Name,Lat,Lon\nHill Top,51.5,-1.25\nMast <1>,52,0.5\n"},
+      // A location column read like the inputs: pasted forms as well.
+      {"b.csv", "name;position\nHill Top;51.5 N 1.25 W\nMast <1>;N 52 E 0.5\n"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.File);
+    const CRun run = RunCli("--sites '" + folder.Write(c.File, c.Bytes) + "'" + Fields);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+TEST(CliSiteFiles, BadRecordsAndFilesAreSaid)
+{
+  const CScratchFolder folder("vorlane-cli-site-files");
+  const std::string partly = folder.Write("partly.csv", "name,lat,lon\nGood,1,2\nBad,x,2\n,3,4\n");
+  const CRun some = RunCli("--sites '" + partly + "'" + Fields);
+  EXPECT_EQ(some.Status, 1);
+  EXPECT_EQ(some.Out, "Good\t1.0000000 N   2.0000000 E\n");
+  EXPECT_NE(some.Err.find("2 records skipped: line 3: no usable position; line 4: no name"),
+            std::string::npos)
+      << some.Err;
+
+  const std::string none = folder.Write("none.gpx", "<gpx><wpt lat=\"1\" lon=\"2\"></wpt></gpx>");
+  const CRun empty = RunCli("--sites '" + none + "'" + Fields);
+  EXPECT_EQ(empty.Status, 1);
+  EXPECT_EQ(empty.Out, "");
+  EXPECT_NE(empty.Err.find("no sites in " + none + ": no usable point in this GPX file"),
+            std::string::npos)
+      << empty.Err;
+
+  // A FIFO with no writer is refused at once, not waited on.
+  const std::string fifo = folder.Path("fifo.gpx");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& more : {Fields, " --export-sites '" + folder.Path("x.gpx") + "'"})
+  {
+    const auto start = std::chrono::steady_clock::now();
+    const CRun run = RunCli("--sites '" + fifo + "'" + more);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("cannot open site list"), std::string::npos) << run.Err;
+  }
+}
+
+TEST(CliSiteFiles, ExportUsageErrors)
+{
+  for (const char* arguments :
+       {"--export-sites out.gpx", "--sites sites.dat --export-sites out.txt",
+        "--sites sites.dat --export-sites out", "--sites no-such.gpx --export-sites /tmp/x.gpx",
+        "--sites sites.dat --export-sites out.gpx IO91WM"})
+  {
+    SCOPED_TRACE(arguments);
+    const CRun run = RunCli(arguments);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find("vorlane-cli"), std::string::npos) << run.Err;
+  }
+}
+
+// The sample list exported in each format, read back by --sites, gives the
+// lines the list itself gives, positions to the 7 places written.
+TEST(CliSiteFiles, ExportReadsBackAsTheSameSites)
+{
+  const CScratchFolder folder("vorlane-cli-site-files");
+  const CRun source = RunCli("--sites sites.dat" + Fields);
+  ASSERT_EQ(source.Status, 0) << source.Err;
+  for (const char* file : {"s.gpx", "s.kml", "s.geojson", "s.csv", "s.dat"})
+  {
+    SCOPED_TRACE(file);
+    const std::string path = folder.Path(file);
+    const CRun written = RunCli("--sites sites.dat --export-sites '" + path + "'");
+    EXPECT_EQ(written.Status, 0) << written.Err;
+    EXPECT_EQ(written.Out, "");
+    const CRun back = RunCli("--sites '" + path + "'" + Fields);
+    EXPECT_EQ(back.Status, 0) << back.Err;
+    EXPECT_EQ(back.Out, source.Out);
+  }
+}
+
+// gpsbabel reads what --export-sites writes, and --sites reads what gpsbabel
+// writes from it: the same names and positions come back.
+TEST(CliSiteFiles, RoundTripThroughGpsbabel)
+{
+  if (std::system("command -v gpsbabel >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gpsbabel is not installed";
+  const CScratchFolder folder("vorlane-cli-site-files");
+  const CRun source = RunCli("--sites sites.dat" + Fields);
+  const struct
+  {
+    const char* Ours;
+    const char* Theirs;
+  } cases[] = {{"s.gpx", "gpx"}, {"s.kml", "kml"}, {"s.geojson", "geojson"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.Ours);
+    const std::string ours = folder.Path(c.Ours);
+    ASSERT_EQ(RunCli("--sites sites.dat --export-sites '" + ours + "'").Status, 0);
+    const std::string csv = folder.Path(std::string(c.Theirs) + ".csv");
+    const std::string gpx = folder.Path(std::string(c.Theirs) + "-babel.gpx");
+    ASSERT_EQ(std::system(("gpsbabel -i " + std::string(c.Theirs) + " -f '" + ours +
+                           "' -o unicsv -F '" + csv + "' -o gpx -F '" + gpx + "' 2>/dev/null")
+                              .c_str()),
+              0);
+    for (const std::string& back : {csv, gpx})
+    {
+      const CRun run = RunCli("--sites '" + back + "'" + Fields);
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Out, source.Out) << back;
+    }
+  }
+}
+} // namespace
