@@ -116,7 +116,8 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
                  "GTOPO30 (.HDR and .DEM), the finest first")
       ->check(CLI::ExistingDirectory)
       ->default_str(".");
-  app.add_option("--sites", commandLine.SiteFile, "Converts every site of this site list file");
+  app.add_option("--sites", commandLine.SiteFile,
+                 "Converts every site of this file: a site list, GPX, KML, GeoJSON or CSV");
   app.add_flag("--imperial", imperial, "Height in feet and range in miles");
   app.add_flag("--json", commandLine.Json, "One JSON object per input");
   app.add_option("--locator-length", locatorLength, "Maidenhead locator length, even, 2 to 12")

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -14,7 +15,33 @@ namespace
 {
 using namespace CliRun;
 
-const std::string Fields = " --fields name,decimal_degrees";
+const std::string Fields = " --fields name,decimal";
+const std::string Numbers = " --fields name,latitude,longitude";
+// Half the last decimal written by us (7); gpsbabel's CSV rounds ours again to 6.
+constexpr double OurTolerance = 0.5e-7 + 1e-12;
+constexpr double CsvTolerance = 0.5e-6 + OurTolerance;
+
+// Lines of name, latitude and longitude: the same names, the positions
+// within the tolerance.
+void ExpectSamePositions(const std::string& expected, const std::string& actual, double tolerance)
+{
+  const std::vector<std::string> want = Lines(expected);
+  const std::vector<std::string> got = Lines(actual);
+  ASSERT_EQ(got.size(), want.size()) << actual;
+  for (std::size_t i = 0; i < want.size(); ++i)
+  {
+    SCOPED_TRACE(want[i]);
+    const std::size_t wantTab = want[i].find('\t');
+    const std::size_t gotTab = got[i].find('\t');
+    ASSERT_NE(gotTab, std::string::npos);
+    EXPECT_EQ(got[i].substr(0, gotTab), want[i].substr(0, wantTab));
+    double wantLat = 0, wantLon = 0, gotLat = 0, gotLon = 0;
+    ASSERT_EQ(std::sscanf(want[i].c_str() + wantTab, "%lf %lf", &wantLat, &wantLon), 2);
+    ASSERT_EQ(std::sscanf(got[i].c_str() + gotTab, "%lf %lf", &gotLat, &gotLon), 2);
+    EXPECT_NEAR(gotLat, wantLat, tolerance);
+    EXPECT_NEAR(gotLon, wantLon, tolerance);
+  }
+}
 
 TEST(CliSiteFiles, SitesInEveryFormatGiveTheSameLines)
 {
@@ -97,11 +124,11 @@ TEST(CliSiteFiles, ExportUsageErrors)
 }
 
 // The sample list exported in each format, read back by --sites, gives the
-// lines the list itself gives, positions to the 7 places written.
+// sites the list itself gives, positions to the 7 places written.
 TEST(CliSiteFiles, ExportReadsBackAsTheSameSites)
 {
   const CScratchFolder folder("vorlane-cli-site-files");
-  const CRun source = RunCli("--sites sites.dat" + Fields);
+  const CRun source = RunCli("--sites sites.dat" + Numbers);
   ASSERT_EQ(source.Status, 0) << source.Err;
   for (const char* file : {"s.gpx", "s.kml", "s.geojson", "s.csv", "s.dat"})
   {
@@ -110,9 +137,9 @@ TEST(CliSiteFiles, ExportReadsBackAsTheSameSites)
     const CRun written = RunCli("--sites sites.dat --export-sites '" + path + "'");
     EXPECT_EQ(written.Status, 0) << written.Err;
     EXPECT_EQ(written.Out, "");
-    const CRun back = RunCli("--sites '" + path + "'" + Fields);
+    const CRun back = RunCli("--sites '" + path + "'" + Numbers);
     EXPECT_EQ(back.Status, 0) << back.Err;
-    EXPECT_EQ(back.Out, source.Out);
+    ExpectSamePositions(source.Out, back.Out, OurTolerance);
   }
 }
 
@@ -123,7 +150,7 @@ TEST(CliSiteFiles, RoundTripThroughGpsbabel)
   if (std::system("command -v gpsbabel >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "gpsbabel is not installed";
   const CScratchFolder folder("vorlane-cli-site-files");
-  const CRun source = RunCli("--sites sites.dat" + Fields);
+  const CRun source = RunCli("--sites sites.dat" + Numbers);
   const struct
   {
     const char* Ours;
@@ -142,9 +169,10 @@ TEST(CliSiteFiles, RoundTripThroughGpsbabel)
               0);
     for (const std::string& back : {csv, gpx})
     {
-      const CRun run = RunCli("--sites '" + back + "'" + Fields);
+      SCOPED_TRACE(back);
+      const CRun run = RunCli("--sites '" + back + "'" + Numbers);
       EXPECT_EQ(run.Status, 0) << run.Err;
-      EXPECT_EQ(run.Out, source.Out) << back;
+      ExpectSamePositions(source.Out, run.Out, back == csv ? CsvTolerance : OurTolerance);
     }
   }
 }
