@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -53,22 +54,33 @@ private:
     return file.fileName();
   }
 
+  // Once ready says so (checked every few milliseconds from the event loop,
+  // which a modal dialog keeps running), act runs.
+  void When(std::function<bool()> ready, std::function<void()> act)
+  {
+    QTimer::singleShot(10, this, [this, ready, act] {
+      if (ready())
+        act();
+      else
+        When(ready, act);
+    });
+  }
+
   // Runs the action; while its dialog is open, answer fills it in, and the
-  // message box that follows is read and closed.
+  // message box that follows is read and closed with Escape.
   QString RunWithDialog(QAction* action, const std::function<void(QFileDialog&)>& answer)
   {
     TSiteFilesMenu& menu = *Window->SiteFiles;
     QString message;
-    QTimer::singleShot(0, this, [&] {
-      QTRY_VERIFY(menu.FileDialog != nullptr && menu.FileDialog->isVisible());
-      answer(*menu.FileDialog);
-      QTimer::singleShot(0, this, [&] {
-        if (menu.MessageBox == nullptr)
-          return;
-        message = menu.MessageBox->text();
-        QTest::keyClick(menu.MessageBox, Qt::Key_Escape);
-      });
-    });
+    When([&] { return menu.FileDialog != nullptr && menu.FileDialog->isVisible(); },
+         [&] {
+           answer(*menu.FileDialog);
+           When([&] { return menu.MessageBox != nullptr && menu.MessageBox->isVisible(); },
+                [&] {
+                  message = menu.MessageBox->text();
+                  QTest::keyClick(menu.MessageBox, Qt::Key_Escape);
+                });
+         });
     action->trigger();
     return message;
   }
@@ -125,11 +137,12 @@ private slots:
     QTest::keyClick(Window->BaseLocator, Qt::Key_S, Qt::AltModifier);
     QTRY_VERIFY(menu->isVisible());
     bool opened = false;
-    QTimer::singleShot(0, this, [&] {
-      QTRY_VERIFY(Window->SiteFiles->FileDialog != nullptr);
-      opened = true;
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    });
+    TSiteFilesMenu& files = *Window->SiteFiles;
+    When([&] { return files.FileDialog != nullptr && files.FileDialog->isVisible(); },
+         [&] {
+           opened = true;
+           QTest::keyClick(files.FileDialog, Qt::Key_Escape);
+         });
     QTest::keyClick(menu, Qt::Key_I);
     QTRY_VERIFY(opened);
     QTRY_VERIFY(Window->SiteFiles->FileDialog == nullptr);
