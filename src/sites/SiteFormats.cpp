@@ -178,7 +178,7 @@ std::optional<ESiteFormat> SiteFormatOfContent(std::string_view bytes)
 
 std::string SiteNameTextProblem(std::string_view name)
 {
-  if (name.empty())
+  if (name.find_first_not_of(' ') == std::string_view::npos)
     return "no name";
   for (std::size_t at = 0; at < name.size();)
   {
@@ -187,6 +187,10 @@ std::string SiteNameTextProblem(std::string_view name)
       return "control character in the name";
     const std::size_t length = Utf8Length(name.substr(at));
     if (length == 0)
+      return "name is not UTF-8 text";
+    // U+FFFE and U+FFFF: UTF-8, but no XML reader takes them.
+    if (length == 3 && name.substr(at, 2) == "\xEF\xBF" &&
+        static_cast<unsigned char>(name[at + 2]) >= 0xBE)
       return "name is not UTF-8 text";
     at += length;
   }
