@@ -95,6 +95,18 @@ TEST(CliSiteFiles, BadRecordsAndFilesAreSaid)
             std::string::npos)
       << empty.Err;
 
+  // Sites a format cannot hold are named and left out; the rest are written.
+  const std::string list =
+      folder.Write("list.dat", "[Good]\ndec=1 N 2 E\n[Bad]\ndec=95 N 0 E\n[Gate ] x]\nloc=IO91\n");
+  const std::string out = folder.Path("out.gpx");
+  const CRun partial = RunCli("--sites '" + list + "' --export-sites '" + out + "'");
+  EXPECT_EQ(partial.Status, 1);
+  EXPECT_EQ(partial.Out, "");
+  EXPECT_EQ(partial.Err, "vorlane-cli: not written: Bad: no valid position\n");
+  const CRun written = RunCli("--sites '" + out + "'" + Fields);
+  EXPECT_EQ(written.Status, 0) << written.Err;
+  EXPECT_EQ(Lines(written.Out).size(), 2u) << written.Out;
+
   // A FIFO with no writer is refused at once, not waited on.
   const std::string fifo = folder.Path("fifo.gpx");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
