@@ -1,5 +1,7 @@
 #include "sites/SiteReaderParts.h"
 
+#include "locator/TextScan.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -22,15 +24,6 @@ constexpr std::size_t NoColumn = static_cast<std::size_t>(-1);
 // A row of more fields than this is no site row; it also bounds the work
 // a line of separators alone can cause.
 constexpr std::size_t MaxFields = 256;
-
-std::string_view Trim(std::string_view text)
-{
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-    text.remove_suffix(1);
-  return text;
-}
 
 // One record of fields, quotes undone ("" inside quotes is one "). Returns
 // false at the end of the text.
@@ -87,7 +80,7 @@ private:
   void Push(std::vector<std::string>& fields, std::string& field, bool& tooMany)
   {
     if (fields.size() < MaxFields)
-      fields.push_back(WasQuoted ? field : std::string(Trim(field)));
+      fields.push_back(WasQuoted ? field : std::string(TrimAsciiBlanks(field)));
     else
       tooMany = true;
     field.clear();
@@ -104,7 +97,7 @@ private:
 std::string HeaderKey(std::string_view header)
 {
   std::string key;
-  for (const char c : Trim(header))
+  for (const char c : TrimAsciiBlanks(header))
     if (c != ' ' && c != '_' && c != '-')
       key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return key;
@@ -149,7 +142,7 @@ char DelimiterOf(std::string_view text)
 // Locale-free: a comma is never a decimal point here.
 bool ReadDegrees(std::string_view text, double& value)
 {
-  text = Trim(text);
+  text = TrimAsciiBlanks(text);
   if (text.starts_with('+'))
     text.remove_prefix(1);
   const char* end = text.data() + text.size();
@@ -213,7 +206,7 @@ void ReadCsvSites(std::string_view bytes, const CSiteNotationReader& notation, C
   // Blank lines before the header are passed over.
   bool haveHeader = false;
   while (!haveHeader && scanner.Next(fields, line, tooMany))
-    haveHeader = !(fields.size() == 1 && Trim(fields[0]).empty());
+    haveHeader = !(fields.size() == 1 && TrimAsciiBlanks(fields[0]).empty());
   if (!haveHeader)
   {
     read.Error = "empty CSV file";
@@ -232,7 +225,7 @@ void ReadCsvSites(std::string_view bytes, const CSiteNotationReader& notation, C
 
   while (scanner.Next(fields, line, tooMany))
   {
-    if (fields.size() == 1 && Trim(fields[0]).empty())
+    if (fields.size() == 1 && TrimAsciiBlanks(fields[0]).empty())
       continue;
     const std::string where = "line " + std::to_string(line);
     if (read.Sites.size() >= SiteFileMaxSites)
@@ -251,7 +244,7 @@ void ReadCsvSites(std::string_view bytes, const CSiteNotationReader& notation, C
     bool positioned = false;
     if (columns.Location != NoColumn)
     {
-      const std::string_view text = Trim(fields[columns.Location]);
+      const std::string_view text = TrimAsciiBlanks(fields[columns.Location]);
       positioned = notation ? notation(text, latitude, longitude)
                             : ReadAnyNotation(text, latitude, longitude);
     }
