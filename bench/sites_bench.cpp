@@ -1,6 +1,9 @@
 // Start-up cost of the site list: load a large file and read every site back
-// by index in order, as the window does when it fills its list box.
+// by index in order, as the window does when it fills its list box; and the
+// cost of reading sites from GPX, KML, GeoJSON and CSV.
 #include "sites/SiteList.h"
+#include "sites/SiteReader.h"
+#include "sites/SiteWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -64,4 +68,32 @@ void LoadAndReadInOrder(benchmark::State& state)
   state.counters["sites"] = SiteCount;
 }
 BENCHMARK(LoadAndReadInOrder)->Unit(benchmark::kMillisecond);
+
+// Outside formats: the sites written in each, then read back from memory.
+// Twice the sites should take about twice the time in every format.
+void ReadOutsideFormat(benchmark::State& state)
+{
+  const auto format = static_cast<ESiteFormat>(state.range(0));
+  const auto count = static_cast<std::size_t>(state.range(1));
+  std::vector<CPoint> sites;
+  for (std::size_t i = 0; i < count; ++i)
+    sites.emplace_back("Site " + std::to_string(i),
+                       CLocator(50.0 + (i % 900) / 100.0, -5.0 + (i % 1000) / 100.0), 0);
+  const std::string text = WriteSites(sites, format).Text;
+  for (auto _ : state)
+  {
+    const CSiteFileRead read = ReadSiteBytes(text, format);
+    if (read.Sites.size() != count)
+      state.SkipWithError("wrong site count");
+    benchmark::DoNotOptimize(read.Sites.data());
+  }
+  state.SetLabel(std::string(SiteFormatName(format)));
+  state.counters["sites/s"] = benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadOutsideFormat)
+    ->ArgsProduct({{static_cast<int>(ESiteFormat::Gpx), static_cast<int>(ESiteFormat::Kml),
+                    static_cast<int>(ESiteFormat::GeoJson), static_cast<int>(ESiteFormat::Csv)},
+                   {10000, 20000}})
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/GpsLink.h"
 #include "app/RotatorMenu.h"
 #include "app/LinksMenu.h"
+#include "app/SiteFilesMenu.h"
 #include "app/StatusLine.h"
 #include "locator/DataFiles.h"
 
@@ -415,6 +416,8 @@ void TVorlane::BuildMenu()
   DetailsItem = bar->addAction(tr("De&tails"));
   DetailsItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   connect(DetailsItem, &QAction::triggered, this, [this] { Details->ShowBeside(*this); });
+  SiteFiles = new TSiteFilesMenu(*this, VorlaneLogic,
+                                 VorlaneLogic.GetObjects().SiteList.GetFileName());
   // An item of the bar shows no shortcut: its tool tip does.
   for (QAction* item : {Help1, About1, Profile->Action, DetailsItem})
     item->setToolTip(QStringLiteral("%1 (%2)").arg(item->iconText(),

@@ -34,6 +34,7 @@ class TDetailsForm;
 class TRotatorMenu;
 class TGpsLink;
 class TLinksMenu;
+class TSiteFilesMenu;
 
 // The Home lamp: a small circle filled with one colour.
 class THomeLamp : public QWidget
@@ -152,6 +153,7 @@ public:
   TRotatorMenu* Rotator = nullptr;
   TGpsLink* Gps = nullptr;
   TLinksMenu* Links = nullptr; // the UDP links, in the Options menu
+  TSiteFilesMenu* SiteFiles = nullptr; // Import and Export sites
 
 protected:
   bool event(QEvent* event) override;

@@ -284,6 +284,17 @@ void CVorlaneLogic::FormActivate()
   }
 }
 
+void CVorlaneLogic::SitesAdded()
+{
+  const int shown = Activated ? Objects.SiteList.GetCount() : 0;
+  Objects.SiteList.Reload();
+  // Before the first activation, FormActivate lists them all.
+  if (!Activated)
+    return;
+  for (int i = shown; i < Objects.SiteList.GetCount(); ++i)
+    Window.AppendSite(Objects.SiteList.GetPoint(i).GetName());
+}
+
 void CVorlaneLogic::SetHomeClick()
 {
   // Home is the location as displayed, read back by the record's own strict

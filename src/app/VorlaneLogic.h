@@ -87,6 +87,9 @@ public:
   void About1Click();
   void CloseClick();
   void Help1Click();
+  // Sites were added at the end of the site list file: the list is read
+  // again and the new names join the list shown.
+  void SitesAdded();
 
   // The OSTN15 menu item at start-up: candidates are where the grid file is
   // looked for, on whether the user last left it checked. The grid is read

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/SiteCommand.h"
 #include "convert/Notation.h"
 #include "locator/FixedText.h"
 
@@ -115,7 +116,8 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
                  "GTOPO30 (.HDR and .DEM), the finest first")
       ->check(CLI::ExistingDirectory)
       ->default_str(".");
-  app.add_option("--sites", commandLine.SiteFile, "Converts every site of this site list file");
+  app.add_option("--sites", commandLine.SiteFile,
+                 "Converts every site of this file: a site list, GPX, KML, GeoJSON or CSV");
   app.add_flag("--imperial", imperial, "Height in feet and range in miles");
   app.add_flag("--json", commandLine.Json, "One JSON object per input");
   app.add_option("--locator-length", locatorLength, "Maidenhead locator length, even, 2 to 12")
@@ -140,6 +142,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   AddProfileOptions(app, commandLine.Profile);
   AddGpsOptions(app, commandLine.Gps);
   AddLogbookOptions(app, commandLine.Logbook);
+  AddSiteOptions(app, commandLine);
   app.set_version_flag("--version", std::string(ProgramName) + " " + version);
   app.add_option("location", commandLine.Locations,
                  "Locations to convert (quote those with blanks)");
@@ -176,6 +179,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   if (std::string why = CheckGpsOptions(commandLine); !why.empty())
     return Usage(commandLine, why);
   if (std::string why = CheckLogbookCommand(commandLine); !why.empty())
+  if (std::string why = CheckSiteOptions(commandLine); !why.empty())
     return Usage(commandLine, why);
 
   const bool ostn15 = datum == DatumName(EDatum::Ostn15);

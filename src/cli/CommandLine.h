@@ -27,6 +27,7 @@ struct CCommandLine
   std::vector<EField> Fields;
   std::string HomeText;  // empty: no Home
   std::string SiteFile;  // empty: no site list
+  std::string ExportFile; // --export-sites: empty: none
   bool Json = false;
   std::vector<std::string> Locations;
   CRotatorOptions Rotator; // Address empty: no rotator

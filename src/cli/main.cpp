@@ -10,12 +10,12 @@
 #include "cli/Output.h"
 #include "cli/ProfileCommand.h"
 #include "cli/RotatorCommand.h"
+#include "cli/SiteCommand.h"
 #include "convert/Conversion.h"
 #include "convert/Fields.h"
 #include "datum/Ostn15.h"
 #include "locator/DataFiles.h"
 #include "sites/Point.h"
-#include "sites/SiteList.h"
 
 #include <cstdio>
 #include <fstream>
@@ -100,6 +100,8 @@ int main(int argc, char** argv)
     return RunRotatorCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Profile.To.empty())
     return RunProfileCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
+  if (!commandLine.ExportFile.empty())
+    return RunExportSites(commandLine, std::cerr);
   // A run converts many points: whole tiles are read once and kept.
   CConversionOptions options = commandLine.Options;
   options.TerrainReading = ETerrainReading::Cached;
@@ -119,6 +121,9 @@ int main(int argc, char** argv)
 
   if (sites && !std::ifstream(siteFile))
     return UsageError("cannot open site list " + siteFile);
+  const CSiteFileRead siteRead = sites ? ReadCommandLineSites(commandLine) : CSiteFileRead();
+  if (sites && !siteRead.Opened)
+    return UsageError("cannot open site list " + siteFile + ": " + siteRead.Error);
 
   COutBuffer out(STDOUT_FILENO);
   CRecordWriter writer(out, fields, json);
@@ -134,16 +139,11 @@ int main(int argc, char** argv)
 
   if (sites)
   {
-    const CSiteList siteList(siteFile);
-    const int count = siteList.GetCount();
-    if (count == 0)
-    {
-      std::cerr << ProgramName << ": no sites in " << siteFile << '\n';
+    if (ReportSiteRead(siteRead, siteFile, std::cerr))
       status.SomeInvalid = true;
-    }
-    for (int i = 0; i < count; ++i)
+    for (const CPoint& site : siteRead.Sites)
     {
-      conversion.ConvertSite(siteList.GetPoint(i), record);
+      conversion.ConvertSite(site, record);
       writer.Write(record);
       status.Note(record, conversion);
     }

@@ -71,20 +71,36 @@ CLocator LocationOf(const std::string& keyLine)
 }
 } // namespace
 
-CSiteList::CSiteList(const std::string& fileName) : FileName(fileName), Count(0) { Load(); }
+CSiteList::CSiteList(const std::string& fileName) : FileName(fileName), Count(0)
+{
+  std::ifstream file(FileName);
+  if (file)
+    Load(file);
+}
+
+CSiteList::CSiteList(const std::string& fileName, std::istream& content)
+    : FileName(fileName), Count(0)
+{
+  Load(content);
+}
 
 CSiteList::~CSiteList() = default;
+
+void CSiteList::Reload()
+{
+  Points.Clear();
+  Count = 0;
+  std::ifstream file(FileName);
+  if (file)
+    Load(file);
+}
 
 int CSiteList::GetCount() const { return Count; }
 
 CPoint CSiteList::GetPoint(int index) const { return Points.GetAt(index); }
 
-void CSiteList::Load()
+void CSiteList::Load(std::istream& file)
 {
-  std::ifstream file(FileName);
-  if (!file)
-    return;
-
   std::string line;
   bool haveLine = static_cast<bool>(std::getline(file, line));
   if (haveLine && line.starts_with(ByteOrderMark))

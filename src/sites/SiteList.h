@@ -9,22 +9,29 @@
 
 #include "sites/List.h"
 
+#include <iosfwd>
 #include <string>
 
 class CSiteList
 {
 public:
   explicit CSiteList(const std::string& fileName);
+  // The same reading over text already in hand; fileName is only kept.
+  CSiteList(const std::string& fileName, std::istream& content);
   virtual ~CSiteList();
   CSiteList(const CSiteList&) = delete;
   CSiteList& operator=(const CSiteList&) = delete;
+
+  const std::string& GetFileName() const { return FileName; }
+  // Reads the file again, from scratch (after sites were added to it).
+  void Reload();
 
   int GetCount() const;
   // A copy of the site at the 0-based index; a negative index gives the first.
   CPoint GetPoint(int index) const;
 
 private:
-  void Load();
+  void Load(std::istream& file);
 
   std::string FileName;
   ListClass Points;
