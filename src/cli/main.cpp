@@ -7,6 +7,7 @@
 #include "cli/LineInput.h"
 #include "cli/Output.h"
 #include "cli/ProfileCommand.h"
+#include "cli/ReachCommand.h"
 #include "cli/RotatorCommand.h"
 #include "convert/Conversion.h"
 #include "convert/Fields.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv)
     return RunRotatorCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Profile.To.empty())
     return RunProfileCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
+  if (commandLine.Profile.Reach.Asked())
+    return RunReachCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   // A run converts many points: whole tiles are read once and kept.
   CConversionOptions options = commandLine.Options;
   options.TerrainReading = ETerrainReading::Cached;
