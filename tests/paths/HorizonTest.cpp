@@ -136,8 +136,10 @@ TEST(HorizonTest, MatchesBruteForceOverHills)
         best = e, bestKm = km;
     }
     SCOPED_TRACE("azimuth " + std::to_string(radial.AzimuthDeg));
-    // Sampled at the posts, the code may only miss a little between them.
-    EXPECT_LE(radial.ElevationDeg, best + 1e-4);
+    // The small-angle form is off by up to 2e-4 degrees at steep angles,
+    // while k taken as 1 would be off by 0.01 at 15 km. Sampled at the posts,
+    // the code may miss a little between them.
+    EXPECT_LE(radial.ElevationDeg, best + 1e-3);
     EXPECT_GE(radial.ElevationDeg, best - 0.02);
     if (radial.ElevationDeg > 0.5) // a clear peak: the same place
     {
@@ -149,7 +151,7 @@ TEST(HorizonTest, MatchesBruteForceOverHills)
     EXPECT_NEAR(radial.Latitude, lat, 1e-7);
     EXPECT_NEAR(radial.Longitude, lon, 1e-7);
     EXPECT_NEAR(radial.ElevationDeg,
-                PlainElevation(top, PlainHeight(lat, lon), radial.DistanceKm, 1.2), 1e-4);
+                PlainElevation(top, PlainHeight(lat, lon), radial.DistanceKm, 1.2), 1e-3);
     EXPECT_EQ(radial.Ground, EHorizonGround::Land);
     EXPECT_FALSE(radial.Incomplete);
     EXPECT_FALSE(radial.AllSea);
