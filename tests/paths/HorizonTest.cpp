@@ -61,11 +61,16 @@ void Destination(double lat, double lon, double bearing, double km, double& toLa
   toLon = l2 * 180 / Pi;
 }
 
-// The small-angle form: rise over run less the effective earth's drop.
+// Home's antenna straight up from the centre of a sphere of radius kR, the
+// target turned by the central angle: the angle of the sight line above the
+// horizontal, from the line's vertical share of its length.
 double PlainElevation(double fromM, double toM, double km, double k)
 {
-  const double d = km * 1000.0;
-  return std::atan((toM - fromM) / d - d / (2.0 * k * RadiusM)) * 180 / Pi;
+  const double r = k * RadiusM;
+  const double angle = km * 1000.0 / r;
+  const double x = (r + toM) * std::sin(angle);
+  const double y = (r + toM) * std::cos(angle) - (r + fromM);
+  return std::asin(y / std::hypot(x, y)) * 180 / Pi;
 }
 
 CHorizon Compute(const CLocator& home, const CHorizonOptions& options, CTerrainSources& terrain)
@@ -136,10 +141,9 @@ TEST(HorizonTest, MatchesBruteForceOverHills)
         best = e, bestKm = km;
     }
     SCOPED_TRACE("azimuth " + std::to_string(radial.AzimuthDeg));
-    // The small-angle form is off by up to 2e-4 degrees at steep angles,
-    // while k taken as 1 would be off by 0.01 at 15 km. Sampled at the posts,
-    // the code may miss a little between them.
-    EXPECT_LE(radial.ElevationDeg, best + 1e-3);
+    // Sampled at the posts, the code may miss a little between them; k
+    // taken as 1 would be 0.01 degrees off at 15 km.
+    EXPECT_LE(radial.ElevationDeg, best + 1e-6);
     EXPECT_GE(radial.ElevationDeg, best - 0.02);
     if (radial.ElevationDeg > 0.5) // a clear peak: the same place
     {
@@ -151,7 +155,7 @@ TEST(HorizonTest, MatchesBruteForceOverHills)
     EXPECT_NEAR(radial.Latitude, lat, 1e-7);
     EXPECT_NEAR(radial.Longitude, lon, 1e-7);
     EXPECT_NEAR(radial.ElevationDeg,
-                PlainElevation(top, PlainHeight(lat, lon), radial.DistanceKm, 1.2), 1e-3);
+                PlainElevation(top, PlainHeight(lat, lon), radial.DistanceKm, 1.2), 1e-6);
     EXPECT_EQ(radial.Ground, EHorizonGround::Land);
     EXPECT_FALSE(radial.Incomplete);
     EXPECT_FALSE(radial.AllSea);
