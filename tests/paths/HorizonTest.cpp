@@ -110,7 +110,7 @@ public:
 };
 } // namespace
 
-// Every radial against a brute-force search at 20 m over the same posts.
+// Every radial against a brute-force search at 5 m over the same posts.
 TEST(HorizonTest, MatchesBruteForceOverHills)
 {
   CHillFolder folder;
@@ -132,7 +132,7 @@ TEST(HorizonTest, MatchesBruteForceOverHills)
   for (const CHorizonRadial& radial : horizon.Radials)
   {
     double best = -90, bestKm = 0;
-    for (double km = 0.02; km <= 30.0 + 1e-9; km += 0.02)
+    for (double km = 0.005; km <= 30.0 + 1e-9; km += 0.005)
     {
       double lat = 0, lon = 0;
       Destination(homeLat, homeLon, radial.AzimuthDeg, km, lat, lon);
@@ -141,9 +141,9 @@ TEST(HorizonTest, MatchesBruteForceOverHills)
         best = e, bestKm = km;
     }
     SCOPED_TRACE("azimuth " + std::to_string(radial.AzimuthDeg));
-    // Sampled at the posts, the code may miss a little between them; k
-    // taken as 1 would be 0.01 degrees off at 15 km.
-    EXPECT_LE(radial.ElevationDeg, best + 1e-6);
+    // Neither sampling hits every crest exactly; k taken as 1 would be 0.01
+    // degrees off at 15 km, as would a metre's error 6 km away.
+    EXPECT_LE(radial.ElevationDeg, best + 2e-3);
     EXPECT_GE(radial.ElevationDeg, best - 0.02);
     if (radial.ElevationDeg > 0.5) // a clear peak: the same place
     {
