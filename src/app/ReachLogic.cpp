@@ -178,7 +178,12 @@ void CSitesFromHomeLogic::ShowTable()
 
 void CSitesFromHomeLogic::SortBy(EReachColumn column)
 {
-  SortAscending = Sorted && column == SortColumn ? !SortAscending : true;
+  SortBy(column, Sorted && column == SortColumn ? !SortAscending : true);
+}
+
+void CSitesFromHomeLogic::SortBy(EReachColumn column, bool ascending)
+{
+  SortAscending = ascending;
   SortColumn = column;
   Sorted = true;
   SortReaches(Table, SortColumn, SortAscending);

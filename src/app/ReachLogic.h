@@ -104,6 +104,7 @@ public:
 
   // By this column; the column already sorted by turns its direction.
   void SortBy(EReachColumn column);
+  void SortBy(EReachColumn column, bool ascending);
   // The rows as shown, as CSV, to the clipboard.
   void Copy();
   const std::vector<CSiteReach>& Rows() const { return Table; }

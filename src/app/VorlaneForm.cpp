@@ -5,6 +5,7 @@
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
 #include "app/RotatorMenu.h"
+#include "app/ReachForms.h"
 #include "app/StatusLine.h"
 #include "locator/DataFiles.h"
 
@@ -424,11 +425,16 @@ void TVorlane::BuildMenu()
   // hidden too; Ctrl+A reaches About from their controls as from ours.
   SharedActions = {Help1, About1, Rotator->TurnAction, Rotator->TurnBackAction,
                    Rotator->StopAction, Profile->Action, DetailsItem, MenuBarKey};
+  // Sites from Home and Horizon, after the items above on the bar.
+  Reach = std::make_unique<TReachMenus>(*this, VorlaneLogic, *Profile->Form());
+  SharedActions << Reach->SitesAction << Reach->HorizonAction;
   for (QAction* action : SharedActions)
     action->setShortcutContext(Qt::WindowShortcut);
   addActions(SharedActions);
   ShareShortcuts(*Profile->Form());
   ShareShortcuts(*Details);
+  ShareShortcuts(*Reach->Sites());
+  ShareShortcuts(*Reach->Horizon());
 }
 
 void TVorlane::ShareShortcuts(QWidget& window)
