@@ -158,6 +158,39 @@ void CReachFollower::Cancel()
   View.ShowStatus(ReachCancelledWords);
 }
 
+void CReachFollower::StartOver(const std::string& folder, CCompute compute, const std::string& unit)
+{
+  auto failed = [this](const std::string& words) -> std::function<void()> {
+    return [this, words] {
+      View.ShowProgress(0, 0, false);
+      View.ShowStatus(words);
+    };
+  };
+  Job.Start(
+      [folder, compute = std::move(compute),
+       failed](const CBackgroundJob::CProgress& progress) -> std::function<void()> {
+        try
+        {
+          // Its own reader: the terrain readers serve one thread each.
+          CTerrainSources terrain(folder, ETerrainReading::Cached);
+          CProfileOptionError error;
+          std::function<void()> done = compute(terrain, progress, error);
+          if (error.IsError())
+            return failed("In the Path Profile window, " + error.Text() + ".");
+          return done;
+        }
+        catch (const CTerrainHeaderError& error)
+        {
+          return failed(error.what());
+        }
+      },
+      [this, unit](int done, int total) {
+        View.ShowProgress(done, total, true);
+        View.ShowStatus("Computing: " + std::to_string(done) + " of " + std::to_string(total) +
+                        " " + unit + "\u2026");
+      });
+}
+
 CSitesFromHomeLogic::CSitesFromHomeLogic(CSitesFromHomeView& view, const CProcessObjects& objects,
                                          CProfileOptionsSource options,
                                          CBackgroundJob::CPoster poster)
@@ -201,64 +234,46 @@ void CSitesFromHomeLogic::Start(const CLocator& home, const CProfileOptions& opt
     const CPoint point = Objects.SiteList.GetPoint(i);
     sites.push_back({point.GetName(), point.GetLocation()});
   }
-  auto failed = [this](const std::string& words) -> std::function<void()> {
-    return [this, words] {
-      View.ShowProgress(0, 0, false);
-      View.ShowStatus(words);
-    };
-  };
-  Job.Start(
-      [this, home, options, folder, sites = std::move(sites),
-       failed](const CBackgroundJob::CProgress& progress) -> std::function<void()> {
-        try
-        {
-          // Its own reader: the terrain readers serve one thread each.
-          CTerrainSources terrain(folder, ETerrainReading::Cached);
-          auto rows = std::make_shared<std::vector<CSiteReach>>();
-          CProfileOptionError error;
-          if (!ComputeSiteReaches(home, sites, options, terrain, *rows, error, progress))
-            return error.IsError() ? failed("In the Path Profile window, " + error.Text() + ".")
-                                   : std::function<void()>();
-          return [this, rows] {
-            Table = std::move(*rows);
-            if (Sorted)
-              SortReaches(Table, SortColumn, SortAscending);
-            ShowTable();
-            int counts[3] = {};
-            int invalid = 0;
-            int incomplete = 0;
-            for (const CSiteReach& row : Table)
-            {
-              if (!row.Valid)
-                ++invalid;
-              else
-                ++counts[static_cast<int>(row.Verdict)];
-              incomplete += row.Incomplete ? 1 : 0;
-            }
-            std::string words = std::to_string(Table.size()) + " sites from Home: " +
-                                std::to_string(counts[0]) + " clear, " +
-                                std::to_string(counts[1]) + " Fresnel obstructed, " +
-                                std::to_string(counts[2]) + " blocked";
-            if (invalid > 0)
-              words += ", " + std::to_string(invalid) + " without a location";
-            if (incomplete > 0)
-              words += "; " + std::to_string(incomplete) +
-                       " paths cross ground with no terrain height (counted as 0 m)";
-            View.ShowProgress(static_cast<int>(Table.size()), static_cast<int>(Table.size()),
-                              false);
-            View.ShowStatus(words + ".");
-          };
-        }
-        catch (const CTerrainHeaderError& error)
-        {
-          return failed(error.what());
-        }
+  StartOver(
+      folder,
+      [this, home, options, sites = std::move(sites)](
+          CTerrainSources& terrain, const CBackgroundJob::CProgress& progress,
+          CProfileOptionError& error) -> std::function<void()> {
+        auto rows = std::make_shared<std::vector<CSiteReach>>();
+        if (!ComputeSiteReaches(home, sites, options, terrain, *rows, error, progress))
+          return {};
+        return [this, rows] { ShowResult(std::move(*rows)); };
       },
-      [this](int done, int total) {
-        View.ShowProgress(done, total, true);
-        View.ShowStatus("Computing: " + std::to_string(done) + " of " + std::to_string(total) +
-                        " sites\u2026");
-      });
+      "sites");
+}
+
+void CSitesFromHomeLogic::ShowResult(std::vector<CSiteReach> rows)
+{
+  Table = std::move(rows);
+  if (Sorted)
+    SortReaches(Table, SortColumn, SortAscending);
+  ShowTable();
+  int counts[3] = {};
+  int invalid = 0;
+  int incomplete = 0;
+  for (const CSiteReach& row : Table)
+  {
+    if (!row.Valid)
+      ++invalid;
+    else
+      ++counts[static_cast<int>(row.Verdict)];
+    incomplete += row.Incomplete ? 1 : 0;
+  }
+  std::string words = std::to_string(Table.size()) + " sites from Home: " +
+                      std::to_string(counts[0]) + " clear, " + std::to_string(counts[1]) +
+                      " Fresnel obstructed, " + std::to_string(counts[2]) + " blocked";
+  if (invalid > 0)
+    words += ", " + std::to_string(invalid) + " without a location";
+  if (incomplete > 0)
+    words += "; " + std::to_string(incomplete) +
+             " paths cross ground with no terrain height (counted as 0 m)";
+  View.ShowProgress(static_cast<int>(Table.size()), static_cast<int>(Table.size()), false);
+  View.ShowStatus(words + ".");
 }
 
 std::string HorizonReadOut(const CHorizonRadial& radial)
@@ -310,64 +325,47 @@ void CHorizonLogic::Start(const CLocator& home, const CProfileOptions& options,
 {
   CHorizonOptions horizonOptions;
   horizonOptions.Profile = options;
-  auto failed = [this](const std::string& words) -> std::function<void()> {
-    return [this, words] {
-      View.ShowProgress(0, 0, false);
-      View.ShowStatus(words);
-    };
-  };
-  Job.Start(
-      [this, home, horizonOptions, folder,
-       failed](const CBackgroundJob::CProgress& progress) -> std::function<void()> {
-        try
-        {
-          CTerrainSources terrain(folder, ETerrainReading::Cached);
-          auto horizon = std::make_shared<CHorizon>();
-          CProfileOptionError error;
-          if (!ComputeHorizon(home, horizonOptions, terrain, *horizon, error, progress))
-            return error.IsError() ? failed("In the Path Profile window, " + error.Text() + ".")
-                                   : std::function<void()>();
-          return [this, horizon] {
-            Shown = std::move(*horizon);
-            HorizonView.ShowHorizon(Shown);
-            const auto highest =
-                std::max_element(Shown.Radials.begin(), Shown.Radials.end(),
-                                 [](const CHorizonRadial& a, const CHorizonRadial& b) {
-                                   return a.ElevationDeg < b.ElevationDeg;
-                                 });
-            int sea = 0;
-            int incomplete = 0;
-            for (const CHorizonRadial& radial : Shown.Radials)
-            {
-              sea += radial.AllSea ? 1 : 0;
-              incomplete += radial.Incomplete ? 1 : 0;
-            }
-            std::string words = "Seen from " + Fixed(Shown.AntennaTopM, 0) +
-                                " m (antenna " + Fixed(Shown.Options.Profile.HomeAntennaM, 1) +
-                                " m), k " + Fixed(Shown.Options.Profile.EarthFactor, 2) +
-                                ", to " + Fixed(Shown.Options.RangeKm, 0) + " km";
-            if (highest != Shown.Radials.end())
-              words += ": highest " + Degrees(highest->ElevationDeg, 2) + " at " +
-                       Degrees(highest->AzimuthDeg, 0);
-            if (!Shown.HomeHasHeight)
-              words += "; no terrain height at Home (0 m)";
-            if (sea > 0)
-              words += "; " + std::to_string(sea) + " bearings over sea only";
-            if (incomplete > 0)
-              words += "; " + std::to_string(incomplete) +
-                       " bearings cross ground with no terrain height (0 m)";
-            View.ShowProgress(1, 1, false);
-            View.ShowStatus(words + ".");
-          };
-        }
-        catch (const CTerrainHeaderError& error)
-        {
-          return failed(error.what());
-        }
+  StartOver(
+      folder,
+      [this, home, horizonOptions](CTerrainSources& terrain,
+                                   const CBackgroundJob::CProgress& progress,
+                                   CProfileOptionError& error) -> std::function<void()> {
+        auto horizon = std::make_shared<CHorizon>();
+        if (!ComputeHorizon(home, horizonOptions, terrain, *horizon, error, progress))
+          return {};
+        return [this, horizon] { ShowResult(std::move(*horizon)); };
       },
-      [this](int done, int total) {
-        View.ShowProgress(done, total, true);
-        View.ShowStatus("Computing: " + std::to_string(done) + " of " + std::to_string(total) +
-                        " bearings\u2026");
-      });
+      "bearings");
+}
+
+void CHorizonLogic::ShowResult(CHorizon horizon)
+{
+  Shown = std::move(horizon);
+  HorizonView.ShowHorizon(Shown);
+  const auto highest = std::max_element(
+      Shown.Radials.begin(), Shown.Radials.end(),
+      [](const CHorizonRadial& a, const CHorizonRadial& b) { return a.ElevationDeg < b.ElevationDeg; });
+  int sea = 0;
+  int incomplete = 0;
+  for (const CHorizonRadial& radial : Shown.Radials)
+  {
+    sea += radial.AllSea ? 1 : 0;
+    incomplete += radial.Incomplete ? 1 : 0;
+  }
+  std::string words = "Seen from " + Fixed(Shown.AntennaTopM, 0) + " m (antenna " +
+                      Fixed(Shown.Options.Profile.HomeAntennaM, 1) + " m), k " +
+                      Fixed(Shown.Options.Profile.EarthFactor, 2) + ", to " +
+                      Fixed(Shown.Options.RangeKm, 0) + " km";
+  if (highest != Shown.Radials.end())
+    words += ": highest " + Degrees(highest->ElevationDeg, 2) + " at " +
+             Degrees(highest->AzimuthDeg, 0);
+  if (!Shown.HomeHasHeight)
+    words += "; no terrain height at Home (0 m)";
+  if (sea > 0)
+    words += "; " + std::to_string(sea) + " bearings over sea only";
+  if (incomplete > 0)
+    words += "; " + std::to_string(incomplete) +
+             " bearings cross ground with no terrain height (0 m)";
+  View.ShowProgress(1, 1, false);
+  View.ShowStatus(words + ".");
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CProcessObjects;
+class CTerrainSources;
 
 // The options as the Path Profile window holds them now; an error when a
 // field does not read.
@@ -74,6 +75,12 @@ protected:
   virtual void Start(const CLocator& home, const CProfileOptions& options,
                      const std::string& folder) = 0;
   virtual void Follow(const CRecord& record, const CLocator* home);
+  // Runs compute on the worker over its own terrain reader of folder; what
+  // compute hands back runs on the window's thread. Its refusal, or a
+  // malformed tile header, becomes words; progress counts the unit ("sites").
+  using CCompute = std::function<std::function<void()>(
+      CTerrainSources& terrain, const CBackgroundJob::CProgress& progress, CProfileOptionError& error)>;
+  void StartOver(const std::string& folder, CCompute compute, const std::string& unit);
 
   CReachProgressView& View;
   const CProcessObjects& Objects;
@@ -113,6 +120,7 @@ private:
   void Clear() override;
   void Start(const CLocator& home, const CProfileOptions& options, const std::string& folder) override;
   void ShowTable();
+  void ShowResult(std::vector<CSiteReach> rows);
 
   CSitesFromHomeView& SitesView;
   std::vector<CSiteReach> Table;
@@ -145,6 +153,7 @@ private:
   void Clear() override;
   void Start(const CLocator& home, const CProfileOptions& options, const std::string& folder) override;
   void Follow(const CRecord& record, const CLocator* home) override;
+  void ShowResult(CHorizon horizon);
 
   CHorizonView& HorizonView;
   CHorizon Shown;

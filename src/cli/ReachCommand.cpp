@@ -76,6 +76,33 @@ bool Finish(std::string& text, std::ostream& out, std::ostream& err)
   return true;
 }
 
+// Runs compute over the folder's terrain, saying on err what it passed
+// over; ExitDone when it computed, else the exit status and why said.
+template <typename Compute>
+int OverTerrain(const CCommandLine& commandLine, std::ostream& err, Compute compute)
+{
+  CProfileOptionError refused;
+  try
+  {
+    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached);
+    const bool computed = compute(terrain, refused);
+    for (const CSkippedTile& tile : terrain.Skipped())
+      ReportSkippedTile(err, tile);
+    if (!computed)
+    {
+      err << ProgramName << ": " << ProfileOptionName(refused.Field) << " " << refused.Why
+          << '\n';
+      return ExitUsage;
+    }
+  }
+  catch (const CTerrainHeaderError& headerError)
+  {
+    err << ProgramName << ": " << headerError.what() << '\n';
+    return ExitFailed;
+  }
+  return ExitDone;
+}
+
 int RunSites(const CCommandLine& commandLine, CConversion& conversion, std::ostream& out,
              std::ostream& err)
 {
@@ -98,26 +125,12 @@ int RunSites(const CCommandLine& commandLine, CConversion& conversion, std::ostr
     err << ProgramName << ": no sites in " << file << '\n';
 
   std::vector<CSiteReach> rows;
-  CProfileOptionError refused;
-  try
-  {
-    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached);
-    const bool computed = ComputeSiteReaches(conversion.GetHome(), sites,
-                                             commandLine.Profile.Options, terrain, rows, refused);
-    for (const CSkippedTile& tile : terrain.Skipped())
-      ReportSkippedTile(err, tile);
-    if (!computed)
-    {
-      err << ProgramName << ": " << ProfileOptionName(refused.Field) << " " << refused.Why
-          << '\n';
-      return ExitUsage;
-    }
-  }
-  catch (const CTerrainHeaderError& headerError)
-  {
-    err << ProgramName << ": " << headerError.what() << '\n';
-    return ExitFailed;
-  }
+  const int status = OverTerrain(commandLine, err, [&](CTerrainSources& terrain, CProfileOptionError& refused) {
+    return ComputeSiteReaches(conversion.GetHome(), sites, commandLine.Profile.Options, terrain, rows,
+                              refused);
+  });
+  if (status != ExitDone)
+    return status;
 
   std::string text;
   {
@@ -167,25 +180,11 @@ int RunHorizon(const CCommandLine& commandLine, const CConversion& conversion, s
   options.RangeKm = commandLine.Profile.Reach.RangeKm;
   options.Profile = commandLine.Profile.Options;
   CHorizon horizon;
-  CProfileOptionError refused;
-  try
-  {
-    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached);
-    const bool computed = ComputeHorizon(conversion.GetHome(), options, terrain, horizon, refused);
-    for (const CSkippedTile& tile : terrain.Skipped())
-      ReportSkippedTile(err, tile);
-    if (!computed)
-    {
-      err << ProgramName << ": " << ProfileOptionName(refused.Field) << " " << refused.Why
-          << '\n';
-      return ExitUsage;
-    }
-  }
-  catch (const CTerrainHeaderError& headerError)
-  {
-    err << ProgramName << ": " << headerError.what() << '\n';
-    return ExitFailed;
-  }
+  const int status = OverTerrain(commandLine, err, [&](CTerrainSources& terrain, CProfileOptionError& refused) {
+    return ComputeHorizon(conversion.GetHome(), options, terrain, horizon, refused);
+  });
+  if (status != ExitDone)
+    return status;
 
   std::string text;
   {
