@@ -24,6 +24,8 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -179,6 +181,12 @@ void TSitesFromHomeForm::ShowRows(const std::vector<CSiteReach>& rows, EReachCol
                                     : Qt::AlignLeft | Qt::AlignVCenter);
       Table->setItem(r, c, item);
     }
+  // Wide enough for every column whole, as far as the screen allows.
+  const int needed = Table->horizontalHeader()->length() + 2 * Table->frameWidth() +
+                     Table->verticalScrollBar()->sizeHint().width() + layout()->contentsMargins().left() +
+                     layout()->contentsMargins().right();
+  if (width() < needed && screen() != nullptr)
+    resize(std::min(needed, screen()->availableGeometry().width()), height());
   const QSignalBlocker quietColumn(SortColumn);
   const QSignalBlocker quietOrder(Descending);
   SortColumn->setCurrentIndex(static_cast<int>(column));

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,8 @@ private slots:
     QCOMPARE(Cell(0, EReachColumn::Name), QString("Vancouver Island summit"));
     QCOMPARE(Cell(3, EReachColumn::Name), QString("Ridge, \"north\""));
     QCOMPARE(Cell(0, EReachColumn::Verdict), QString("clear")); // Home itself
+    // Every column whole: no text cut, no scrolling sideways.
+    QTRY_VERIFY(!Sites()->Table->horizontalScrollBar()->isVisible());
 
     // By range, descending, from the keyboard: as numbers.
     Sites()->activateWindow();
