@@ -165,6 +165,17 @@ CProfileOptionError CProfileLogic::ReadFields(CProfileOptions& options)
   return first;
 }
 
+CProfileOptionError CProfileLogic::CurrentOptions(CProfileOptions& options) const
+{
+  const EHeightUnit heights = HeightsInFeet ? EHeightUnit::Feet : EHeightUnit::Metres;
+  for (const auto& field : Fields)
+    if (const CProfileOptionError error =
+            ReadProfileOption(field.Field, View.GetEditText(field.Edit), options, heights);
+        error.IsError())
+      return error;
+  return {};
+}
+
 void CProfileLogic::ShowHeightsIn(bool feet)
 {
   const EHeightUnit from = HeightsInFeet ? EHeightUnit::Feet : EHeightUnit::Metres;

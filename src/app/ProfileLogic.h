@@ -60,6 +60,10 @@ public:
   // window shown, a field or the units changed).
   void Recompute();
 
+  // The options as the fields hold them now, marking nothing: for the other
+  // windows that compute paths with them. The first that does not read.
+  CProfileOptionError CurrentOptions(CProfileOptions& options) const;
+
   // The profile last shown; empty before the first.
   const CProfile& GetProfile() const { return Profile; }
 

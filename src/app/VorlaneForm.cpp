@@ -8,6 +8,7 @@
 #include "app/RotatorMenu.h"
 #include "app/LinksMenu.h"
 #include "app/SiteFilesMenu.h"
+#include "app/ReachForms.h"
 #include "app/StatusLine.h"
 #include "locator/DataFiles.h"
 
@@ -433,11 +434,16 @@ void TVorlane::BuildMenu()
   SharedActions = {Help1, About1, Rotator->TurnAction, Rotator->TurnBackAction,
                    Rotator->LongPathAction, Rotator->StopAction, Profile->Action, DetailsItem,
                    MenuBarKey};
+  // Sites from Home and Horizon, after the items above on the bar.
+  Reach = std::make_unique<TReachMenus>(*this, VorlaneLogic, *Profile->Form());
+  SharedActions << Reach->SitesAction << Reach->HorizonAction;
   for (QAction* action : SharedActions)
     action->setShortcutContext(Qt::WindowShortcut);
   addActions(SharedActions);
   ShareShortcuts(*Profile->Form());
   ShareShortcuts(*Details);
+  ShareShortcuts(*Reach->Sites());
+  ShareShortcuts(*Reach->Horizon());
 }
 
 void TVorlane::ShareShortcuts(QWidget& window)

@@ -30,6 +30,7 @@ class QTextBrowser;
 class QWidget;
 class TAbout;
 class TProfileMenu;
+class TReachMenus;
 class TDetailsForm;
 class TRotatorMenu;
 class TGpsLink;
@@ -195,6 +196,8 @@ private:
 public:
   // After the logic, so gone before it: its window listens to the logic.
   std::unique_ptr<TProfileMenu> Profile;
+  // After the profile menu, so gone before it: its windows read its fields.
+  std::unique_ptr<TReachMenus> Reach;
 
 private:
   TAbout* About = nullptr;

@@ -202,6 +202,8 @@ void WriteJson(COutBuffer& out, const CProfile& profile)
 }
 } // namespace
 
+const char* ProfileOptionName(EProfileField field) { return OptionName(field); }
+
 void AddProfileOptions(CLI::App& app, CProfileCommand& profile)
 {
   app.add_option("--profile", profile.To,
@@ -221,6 +223,7 @@ void AddProfileOptions(CLI::App& app, CProfileCommand& profile)
                  "With --profile: metres between samples (default: the finest terrain\n"
                  "along the path, at least 10 m); one not shorter than the path is\n"
                  "halved to it, so that its middle is checked");
+  AddReachOptions(app, profile.Reach);
 }
 
 std::string CheckProfileCommand(CCommandLine& commandLine)
@@ -228,14 +231,22 @@ std::string CheckProfileCommand(CCommandLine& commandLine)
   CProfileCommand& profile = commandLine.Profile;
   const bool tuned = !profile.Frequency.empty() || !profile.Antennas.empty() ||
                      !profile.EarthFactor.empty() || !profile.Step.empty();
-  if (profile.To.empty())
-    return tuned ? "--frequency, --antennas, --k and --step go with --profile TO" : "";
-  if (commandLine.HomeText.empty())
-    return "--profile needs --home: the path starts at Home";
-  if (!commandLine.SiteFile.empty() || !commandLine.Locations.empty())
-    return "--profile takes no LOCATION arguments and no --sites";
-  if (!commandLine.Rotator.Address.empty())
-    return "--profile and --rotator do not go together";
+  if (std::string why = CheckReachCommand(commandLine); !why.empty())
+    return why;
+  if (profile.To.empty() && !profile.Reach.Asked())
+    return tuned ? "--frequency, --antennas, --k and --step go with --profile TO, --profile-sites "
+                   "or --horizon"
+                 : "";
+  // The tables have checked their own company.
+  if (!profile.To.empty())
+  {
+    if (commandLine.HomeText.empty())
+      return "--profile needs --home: the path starts at Home";
+    if (!commandLine.SiteFile.empty() || !commandLine.Locations.empty())
+      return "--profile takes no LOCATION arguments and no --sites";
+    if (!commandLine.Rotator.Address.empty())
+      return "--profile and --rotator do not go together";
+  }
 
   CProfileOptions& options = profile.Options;
   options = CProfileOptions();

@@ -7,6 +7,7 @@
 // failure, 2 usage).
 #pragma once
 
+#include "cli/ReachCommand.h"
 #include "paths/Profile.h"
 
 #include <iosfwd>
@@ -27,7 +28,11 @@ struct CProfileCommand
   std::string EarthFactor;
   std::string Step;
   CProfileOptions Options; // filled by CheckProfileCommand
+  CReachCommand Reach;     // the tables that take the same options
 };
+
+// The option as the command line names it: "--frequency", "--antennas: Home's height".
+const char* ProfileOptionName(EProfileField field);
 
 void AddProfileOptions(CLI::App& app, CProfileCommand& profile);
 

@@ -9,6 +9,7 @@
 #include "cli/LogbookCommand.h"
 #include "cli/Output.h"
 #include "cli/ProfileCommand.h"
+#include "cli/ReachCommand.h"
 #include "cli/RotatorCommand.h"
 #include "cli/SiteCommand.h"
 #include "convert/Conversion.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
     return RunProfileCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.ExportFile.empty())
     return RunExportSites(commandLine, std::cerr);
+  if (commandLine.Profile.Reach.Asked())
+    return RunReachCommand(commandLine, std::cout, std::cerr, grid ? &*grid : nullptr);
   // A run converts many points: whole tiles are read once and kept.
   CConversionOptions options = commandLine.Options;
   options.TerrainReading = ETerrainReading::Cached;

@@ -6,6 +6,7 @@
 #include "ProfileSites.h"
 #include "app/DetailsForm.h"
 #include "app/ProfileForm.h"
+#include "app/ReachForms.h"
 #include "app/RotatorMenu.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolTip>
@@ -178,6 +180,10 @@ private slots:
     QTRY_VERIFY(Profile()->isVisible());
     QTest::keyClick(Window->LatLonField, Qt::Key_I, Qt::ControlModifier);
     QTRY_VERIFY(Details()->isVisible());
+    QTest::keyClick(Window->LatLonField, Qt::Key_L, Qt::ControlModifier);
+    QTRY_VERIFY(Window->Reach->Sites()->isVisible());
+    QTest::keyClick(Window->LatLonField, Qt::Key_H, Qt::ControlModifier);
+    QTRY_VERIFY(Window->Reach->Horizon()->isVisible());
 
     struct CWindow
     {
@@ -186,7 +192,9 @@ private slots:
     };
     const CWindow windows[] = {{Profile(), Profile()->Frequency},
                                {Profile(), Profile()->Plot},
-                               {Details(), Details()->Field(TDetailsForm::EDetail::Utm)}};
+                               {Details(), Details()->Field(TDetailsForm::EDetail::Utm)},
+                               {Window->Reach->Sites(), Window->Reach->Sites()->Table},
+                               {Window->Reach->Horizon(), Window->Reach->Horizon()->Plot}};
     for (const CWindow& w : windows)
     {
       const QByteArray name = w.Control->metaObject()->className();
@@ -225,7 +233,11 @@ private slots:
     Start();
     Window->Profile->Action->trigger();
     BarItem("Details")->trigger();
-    for (QWidget* window : {static_cast<QWidget*>(Profile()), static_cast<QWidget*>(Details())})
+    Window->Reach->SitesAction->trigger();
+    Window->Reach->HorizonAction->trigger();
+    for (QWidget* window : {static_cast<QWidget*>(Profile()), static_cast<QWidget*>(Details()),
+                            static_cast<QWidget*>(Window->Reach->Sites()),
+                            static_cast<QWidget*>(Window->Reach->Horizon())})
     {
       Activate(window);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
