@@ -337,15 +337,18 @@ TEST(Height, ToolTipNamesTheTileAndBadFineTilesGiveNoBox)
   scratch.Write("broken.tif", "II*\0 not really a TIFF");
   scratch.WriteUniformTile(100);
   const std::string srtmPost = "36.6225 N 84.29 W"; // 565 m in the sample
+  // Every tip also names the files passed over, whatever served.
+  const std::string notUsed = "\nNot used: N37W085.hgt (GDAL cannot read it)"
+                              "\nNot used: broken.tif (GDAL cannot read it)";
   struct
   {
     std::string Input;
     std::string Height;
     std::string ToolTip;
   } cases[] = {
-    {srtmPost, "565 m", "Height above MSL from N36W085.hgt.zip"},
-    {"51.5 N 1.25 W", "100 m", "Height above MSL from GTOPO30 UKMAP"},
-    {"37.5 N 84.5 W", "No Data", HeightFromNoTile},   // only the unreadable tile there
+    {srtmPost, "565 m", "Height above MSL from N36W085.hgt.zip" + notUsed},
+    {"51.5 N 1.25 W", "100 m", "Height above MSL from GTOPO30 UKMAP" + notUsed},
+    {"37.5 N 84.5 W", "No Data", HeightFromNoTile + notUsed},   // only the unreadable tile there
     {"95 N 1.25 W", "Invalid", HeightHint},           // no location
   };
   for (const auto& c : cases)
@@ -360,11 +363,11 @@ TEST(Height, ToolTipNamesTheTileAndBadFineTilesGiveNoBox)
   fs::rename(scratch.Path("N36W085.hgt.zip"), scratch.Path("aside.zip"));
   app.Convert(LocatorFormatDecimal, srtmPost);
   EXPECT_EQ(app.Edit(EEdit::Height), "No Data");
-  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], HeightFromNoTile);
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], HeightFromNoTile + notUsed);
   fs::rename(scratch.Path("aside.zip"), scratch.Path("N36W085.hgt.zip"));
   app.Logic->BaseLocatorChange();
   EXPECT_EQ(app.Edit(EEdit::Height), "565 m");
-  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], "Height above MSL from N36W085.hgt.zip");
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], "Height above MSL from N36W085.hgt.zip" + notUsed);
   EXPECT_TRUE(app.Window.Messages.empty());
 }
 
