@@ -850,6 +850,11 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
 CFineTileReader::CFineTileReader(const CFineTileInfo& info)
   : Info(info), File(std::make_unique<CTileHandle>())
 {
+  if (IsAsciiGridName(info.File))
+  {
+    WholeTile = true;
+    return;
+  }
   RegisterDrivers();
   CQuietGdal quiet;
   std::string reason;
@@ -876,7 +881,23 @@ CFineTileReader::~CFineTileReader()
 
 bool CFineTileReader::ReadPost(int row, int col, float& value)
 {
-  if (Dataset == nullptr || row < 0 || col < 0 || row >= Info.Rows || col >= Info.Cols)
+  if (row < 0 || col < 0 || row >= Info.Rows || col >= Info.Cols)
+    return false;
+  if (WholeTile)
+  {
+    if (!WholeRead)
+    {
+      WholeRead = true;
+      if (!ReadWholeFineTile(Info, Whole))
+        WholeTile = false; // failed for good
+    }
+    if (!WholeTile)
+      return false;
+    value = Whole.At(static_cast<std::size_t>(row) * static_cast<std::size_t>(Info.Cols) +
+                     static_cast<std::size_t>(col));
+    return true;
+  }
+  if (Dataset == nullptr)
     return false;
   CQuietGdal quiet;
   GDALRasterBandH band = GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset), 1);

@@ -128,7 +128,7 @@ public:
   CFineTileReader(const CFineTileReader&) = delete;
   CFineTileReader& operator=(const CFineTileReader&) = delete;
 
-  bool IsOpen() const { return Dataset != nullptr; }
+  bool IsOpen() const { return Dataset != nullptr || WholeTile; }
   // False when the post cannot be read (GDAL reported an error); value is NaN
   // for a void post.
   bool ReadPost(int row, int col, float& value);
@@ -137,4 +137,10 @@ private:
   CFineTileInfo Info;
   std::unique_ptr<CTileHandle> File; // the open file GDAL reads, kept while it does
   void* Dataset = nullptr;           // GDALDatasetH
+  // An ASCII grid is read whole, at the first post asked for: GDAL finds a
+  // row of one only by reading every row before it, and on a damaged file
+  // that search repeats itself without end.
+  bool WholeTile = false;
+  bool WholeRead = false;
+  CFinePosts Whole;
 };

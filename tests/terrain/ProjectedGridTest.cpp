@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,7 +37,7 @@ bool Found(const std::string& program)
   return !program.empty() && program.find("NOTFOUND") == std::string::npos;
 }
 
-bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool RunCommand(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 std::string Number(double v)
 {
@@ -63,7 +64,7 @@ bool GdalBilinear(const CTileFolder& folder, const std::string& raster, double l
   std::filesystem::remove(out);
   const std::string box = Number(longitude - Half) + " " + Number(latitude - Half) + " " +
                           Number(longitude + Half) + " " + Number(latitude + Half);
-  if (!Run("'" + GdalWarp + "' -q -et 0 -r bilinear -t_srs EPSG:4326 -ot Float64 -ts 1 1 -te " +
+  if (!RunCommand("'" + GdalWarp + "' -q -et 0 -r bilinear -t_srs EPSG:4326 -ot Float64 -ts 1 1 -te " +
            box + " '" + raster + "' '" + out + "' 2>/dev/null"))
     return false;
   GDALAllRegister();
@@ -82,10 +83,11 @@ struct CPoint
   double Longitude;
 };
 
-// Inside the UTM grid below, on hills and in valleys of the sample tile.
+// Inside the UTM grid below, on hills and in valleys of the sample tile
+// (which holds heights only around 36.45-36.73 N, 84.41-84.09 W).
 const CPoint WarpedPoints[] = {
-  {36.5, -84.5},       {36.4871, -84.5283}, {36.5209, -84.4712},
-  {36.4990, -84.5105}, {36.5123, -84.4888}, {36.4801, -84.4811},
+  {36.58, -84.25},     {36.5712, -84.2733}, {36.5951, -84.2281},
+  {36.5634, -84.2416}, {36.6012, -84.2655}, {36.5788, -84.2221},
 };
 } // namespace
 
@@ -97,10 +99,22 @@ TEST(ProjectedGrids, WarpedGridGivesGdalBilinearAndOutranksItsSource)
   if (!Found(GdalWarp) || !Found(GdalTranslate))
     GTEST_SKIP() << "gdalwarp or gdal_translate not installed";
   CTileFolder work;
-  // UTM 16 N, 30 m posts over some 6 km around 36.5 N 84.5 W.
+  // UTM 16 N, 30 m posts over some 6 km around 36.58 N 84.25 W.
   const std::string tif = work.Path("utm16.tif");
-  ASSERT_TRUE(Run("'" + GdalWarp + "' -q -t_srs EPSG:32616 -tr 30 30 -r bilinear -ot Float32 "
-                  "-te 720000 4039000 726000 4045000 '" + SampleSrtm + "' '" + tif + "'"));
+  ASSERT_TRUE(RunCommand("'" + GdalWarp + "' -q -t_srs EPSG:32616 -tr 30 30 -r bilinear -ot Float32 "
+                  "-te 743000 4049000 749000 4055000 '" + SampleSrtm + "' '" + tif + "'"));
+  // GDAL's bilinear on the warped grid, and on the tile it was warped from.
+  std::vector<double> fromGdal;
+  std::vector<double> fromSrtm;
+  for (const CPoint& p : WarpedPoints)
+  {
+    double gdal = 0.0;
+    double srtm = 0.0;
+    ASSERT_TRUE(GdalBilinear(work, tif, p.Latitude, p.Longitude, gdal));
+    ASSERT_TRUE(GdalBilinear(work, SampleSrtm, p.Latitude, p.Longitude, srtm));
+    fromGdal.push_back(gdal);
+    fromSrtm.push_back(srtm);
+  }
 
   struct
   {
@@ -113,7 +127,7 @@ TEST(ProjectedGrids, WarpedGridGivesGdalBilinearAndOutranksItsSource)
       CTileFolder folder;
       std::filesystem::copy_file(DataDir + "/N36W085.hgt.zip", folder.Path("N36W085.hgt.zip"));
       if (format.Ascii)
-        ASSERT_TRUE(Run("'" + GdalTranslate + "' -q -of AAIGrid '" + tif + "' '" +
+        ASSERT_TRUE(RunCommand("'" + GdalTranslate + "' -q -of AAIGrid '" + tif + "' '" +
                         folder.Path(format.File) + "'"));
       else
         std::filesystem::copy_file(tif, folder.Path(format.File));
@@ -122,24 +136,20 @@ TEST(ProjectedGrids, WarpedGridGivesGdalBilinearAndOutranksItsSource)
       EXPECT_TRUE(sources.Skipped().empty()) << sources.Skipped().front().Reason;
       ASSERT_EQ(sources.FineTiles().size(), 2u);
       EXPECT_EQ(sources.FineTiles().front().File, format.File) << "finest first";
-      for (const CPoint& p : WarpedPoints)
+      for (std::size_t i = 0; i < std::size(WarpedPoints); ++i)
       {
-        double gdal = 0.0;
-        double fromSrtm = 0.0;
-        ASSERT_TRUE(GdalBilinear(work, tif, p.Latitude, p.Longitude, gdal));
-        ASSERT_TRUE(GdalBilinear(work, SampleSrtm, p.Latitude, p.Longitude, fromSrtm));
+        const CPoint& p = WarpedPoints[i];
         const CTerrainHeight h = sources.GetHeight(p.Latitude, p.Longitude);
         ASSERT_EQ(h.Kind, EHeightKind::Land) << p.Latitude << ' ' << p.Longitude;
         EXPECT_EQ(h.Source, format.File + " (30 m)");
-        // The ASCII grid holds the posts as decimal text.
-        EXPECT_NEAR(h.Interpolated, gdal, format.Ascii ? 0.01 : 1e-3)
+        EXPECT_NEAR(h.Interpolated, fromGdal[i], 1e-3)
           << format.File << ' ' << p.Latitude << ' ' << p.Longitude;
         // Bilinear twice over (warping, then here) differs from once on the
         // source by what the surface bends within a 30 m cell: little.
-        EXPECT_NEAR(h.Interpolated, fromSrtm, 2.0) << p.Latitude << ' ' << p.Longitude;
+        EXPECT_NEAR(h.Interpolated, fromSrtm[i], 1.0) << p.Latitude << ' ' << p.Longitude;
       }
       // Outside the warped grid the geographic tile serves again.
-      EXPECT_EQ(sources.GetHeight(36.9, -84.1).Source, "N36W085.hgt.zip");
+      EXPECT_EQ(sources.GetHeight(36.65, -84.15).Source, "N36W085.hgt.zip");
     }
 }
 
@@ -370,8 +380,8 @@ TEST(ProjectedGrids, DamageFoundWhileReadingIsSaidOnce)
     CTerrainSources sources(folder.Dir(), reading);
     ASSERT_EQ(sources.FineTiles().size(), 1u);
     // Near the south edge: rows the file does not hold.
-    EXPECT_EQ(sources.GetHeight(50.96, -1.9).Kind, EHeightKind::None);
-    EXPECT_EQ(sources.GetHeight(50.961, -1.901).Kind, EHeightKind::None);
+    EXPECT_EQ(sources.GetHeight(50.99, -1.9).Kind, EHeightKind::None);
+    EXPECT_EQ(sources.GetHeight(50.995, -1.91).Kind, EHeightKind::None);
     ASSERT_EQ(sources.Skipped().size(), 1u);
     EXPECT_EQ(sources.Skipped()[0].File, "short.asc");
     EXPECT_EQ(sources.Skipped()[0].Reason, "GDAL cannot read its posts");
