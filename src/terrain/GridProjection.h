@@ -4,8 +4,8 @@
 // (north and east positive) and the grid system's own units (mostly metres).
 // PROJ's choice of operation stands: for an OSGB36-based grid without the
 // OSTN15 grid in PROJ's search path that is a seven-parameter Helmert shift,
-// good to about 2 m horizontally, which moves a height by far less than the
-// posts' own error. Failures are values: Make gives nullptr and a reason, a
+// within a few metres of OSTN15 (0.9 m near Salisbury, 3.8 m in Cornwall),
+// which moves a height by far less than the posts' own error. Failures are values: Make gives nullptr and a reason, a
 // point that does not transform gives false. Each object belongs to one
 // thread (it holds a PROJ context of its own).
 #pragma once

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -389,6 +391,39 @@ TEST(Height, ToolTipSaysWhenTheTerrainFolderCannotBeListed)
   app.Objects->TerrainDirectory = scratch.Dir();
   app.Logic->BaseLocatorChange();
   EXPECT_EQ(app.Window.ToolTips[EEdit::Height], "Height above MSL from GTOPO30 UKMAP");
+}
+
+// A projected grid names its spacing in the tip; a grid that cannot be used
+// is named with its reason; a folder full of bad files keeps the tip short.
+TEST(Height, ToolTipNamesAProjectedGridAndEveryFilePassedOver)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  const std::string header = "ncols 2\nnrows 2\nxllcorner 400000\nyllcorner 120000\ncellsize 50\n";
+  const std::string prj =
+    "PROJCS[\"British_National_Grid\",GEOGCS[\"GCS_OSGB_1936\",DATUM[\"D_OSGB_1936\","
+    "SPHEROID[\"Airy_1830\",6377563.396,299.3249646]],PRIMEM[\"Greenwich\",0.0],"
+    "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+    "PARAMETER[\"False_Easting\",400000.0],PARAMETER[\"False_Northing\",-100000.0],"
+    "PARAMETER[\"Central_Meridian\",-2.0],PARAMETER[\"Scale_Factor\",0.9996012717],"
+    "PARAMETER[\"Latitude_Of_Origin\",49.0],UNIT[\"Meter\",1.0]]";
+  scratch.Write("SU02.asc", header + "10 10\n10 10\n");
+  scratch.Write("SU02.prj", prj);
+  scratch.Write("lidar.asc", header + "1 2\n3 4\n");
+  // National Grid 400050 120050: between the four posts.
+  app.Convert(LocatorFormatDecimal, "50.97986 N 2.00066 W");
+  EXPECT_EQ(app.Edit(EEdit::Height), "10 m");
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height],
+            "Height above MSL from SU02.asc (50 m)\n"
+            "Not used: lidar.asc (no coordinate system (no .prj beside it))");
+
+  for (int i = 0; i < 10; ++i)
+    scratch.Write("bad" + std::to_string(i) + ".tif", "not a tiff");
+  app.Logic->BaseLocatorChange();
+  const std::string tip = app.Window.ToolTips[EEdit::Height];
+  EXPECT_EQ(std::count(tip.begin(), tip.end(), '\n'), static_cast<long>(HeightNotUsedMaxLines) + 1);
+  EXPECT_TRUE(tip.ends_with("\nNot used: 3 more")) << tip;
+  EXPECT_TRUE(app.Window.Messages.empty());
 }
 
 TEST(Home, SetFromAValidLocationShowsHomeAndLaterRanges)
