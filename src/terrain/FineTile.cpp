@@ -668,6 +668,17 @@ bool IsAsciiGridName(const std::string& name)
          name.find_first_of("\r\n") == std::string::npos;
 }
 
+std::string UnreadElevationReason(const std::string& name)
+{
+  if ((EndsWithNoCase(name, ".hgt") || EndsWithNoCase(name, ".hgt.zip")) && !IsSrtmTileName(name))
+    return "not named like an SRTM tile (N51W001.hgt)";
+  for (std::string_view extension : {".dt0", ".dt1", ".dt2", ".bil", ".flt", ".img", ".xyz",
+                                     ".las", ".laz", ".ter"})
+    if (name.size() > extension.size() && EndsWithNoCase(name, extension))
+      return "a format Vorlane does not read (convert it to a GeoTIFF or an ASCII grid)";
+  return {};
+}
+
 bool IsAnyFineTileName(const std::string& name)
 {
   return IsSrtmTileName(name) || IsGeoTiffTileName(name) || IsAsciiGridName(name);

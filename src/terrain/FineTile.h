@@ -97,6 +97,10 @@ bool IsGeoTiffTileName(const std::string& name);
 bool IsAsciiGridName(const std::string& name);
 bool IsAnyFineTileName(const std::string& name);
 std::vector<std::string> AsciiGridPrjNames(const std::string& name);
+// Why a name that looks like elevation data is not read (a format not read
+// here: DTED, BIL, ERDAS, XYZ points...; an SRTM file misnamed), so that it
+// is passed over with a word, never in silence; empty for any other name.
+std::string UnreadElevationReason(const std::string& name);
 
 // Checks the file named name in directory: a regular file this user may read
 // that GDAL reads as one band of int16 or float32 posts on a plain north-up

@@ -1,6 +1,7 @@
 #include "terrain/GridProjection.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include <proj.h>
 
@@ -15,6 +16,14 @@ PJ* AsOperation(void* operation) { return static_cast<PJ*>(operation); }
 
 std::shared_ptr<CGridProjection> CGridProjection::Make(const std::string& wkt, std::string& reason)
 {
+  // A folder of OS Terrain 50 holds hundreds of tiles on one grid; PROJ
+  // works out the operation once for them all (per thread, as the objects
+  // are used).
+  thread_local std::unordered_map<std::string, std::weak_ptr<CGridProjection>> Known;
+  if (const auto found = Known.find(wkt); found != Known.end())
+    if (std::shared_ptr<CGridProjection> alive = found->second.lock())
+      return alive;
+  std::erase_if(Known, [](const auto& entry) { return entry.second.expired(); });
   std::shared_ptr<CGridProjection> made(new CGridProjection());
   PJ_CONTEXT* context = proj_context_create();
   made->Context = context;
@@ -36,6 +45,7 @@ std::shared_ptr<CGridProjection> CGridProjection::Make(const std::string& wkt, s
     return nullptr;
   }
   made->Operation = operation;
+  Known[wkt] = made;
   return made;
 }
 

@@ -339,6 +339,8 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
   };
   for (const std::string& name : names)
   {
+    if (std::string why = UnreadElevationReason(name); !why.empty())
+      SkippedTiles.push_back({name, std::move(why)});
     if (!IsAnyFineTileName(name))
       continue;
     // An unchanged file's check is taken from the memo, not made again. The

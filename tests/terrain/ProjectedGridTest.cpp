@@ -330,8 +330,13 @@ TEST(ProjectedGrids, UnusableAsciiGridsAreEachSaidOnceWithTheReason)
   folder.Write("fifoprj.asc", header + "1 2 3 4\n5 6 7 8\n9 10 11 12\n13 14 15 16\n");
   ASSERT_EQ(::mkfifo(folder.Path("fifoprj.prj").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo(folder.Path("fifo.asc").c_str(), 0600), 0);
+  // Elevation data in forms not read: said too, never passed in silence.
+  folder.Write("SU02.dt2", "");
+  folder.Write("lidar_points.XYZ", "");
+  folder.Write("su02.hgt", "");
   // Not named like elevation data: not looked at.
   folder.Write("notes.prj", "");
+  folder.Write("readme.txt", "");
 
   const std::map<std::string, std::string> expected = {
     {"garbage.asc", "GDAL cannot read it"},
@@ -343,6 +348,9 @@ TEST(ProjectedGrids, UnusableAsciiGridsAreEachSaidOnceWithTheReason)
     {"bigprj.asc", "its bigprj.prj is too large for a coordinate system"},
     {"fifoprj.asc", "its fifoprj.prj is not a regular file (a FIFO)"},
     {"fifo.asc", "not a regular file (a FIFO)"},
+    {"SU02.dt2", "a format Vorlane does not read (convert it to a GeoTIFF or an ASCII grid)"},
+    {"lidar_points.XYZ", "a format Vorlane does not read (convert it to a GeoTIFF or an ASCII grid)"},
+    {"su02.hgt", "not named like an SRTM tile (N51W001.hgt)"},
   };
   for (const ETerrainReading reading : {ETerrainReading::Cached, ETerrainReading::PerRequest})
   {
