@@ -105,15 +105,32 @@ void CVorlaneLogic::BaseLocatorChange()
   Conversion.LookUpHeight(record);
   Window.SetEditText(EEdit::Height, record.Height);
   std::string hint = HeightFromPrefix + record.HeightSource;
+  const std::vector<CSkippedTile> skippedTiles = Conversion.TakeSkippedTiles();
   if (record.HeightSource.empty())
   {
     hint = HeightFromNoTile;
     // A folder that cannot be listed is the reason, not the location.
-    for (const CSkippedTile& skipped : Conversion.TakeSkippedTiles())
+    for (const CSkippedTile& skipped : skippedTiles)
       if (skipped.File == Objects.TerrainDirectory)
         hint = HeightFromNoFolder + skipped.Reason + " (" + skipped.File + ")";
   }
-  Window.SetToolTip(EEdit::Height, hint);
+  Window.SetToolTip(EEdit::Height, hint + NotUsedTilesText(skippedTiles, Objects.TerrainDirectory));
+}
+
+std::string NotUsedTilesText(const std::vector<CSkippedTile>& skipped, const std::string& folder)
+{
+  std::string text;
+  std::size_t lines = 0;
+  for (const CSkippedTile& tile : skipped)
+  {
+    if (tile.File == folder)
+      continue;
+    if (++lines <= HeightNotUsedMaxLines)
+      text += "\n" + HeightNotUsedPrefix + tile.File + " (" + tile.Reason + ")";
+  }
+  if (lines > HeightNotUsedMaxLines)
+    text += "\n" + HeightNotUsedPrefix + std::to_string(lines - HeightNotUsedMaxLines) + " more";
+  return text;
 }
 
 void CVorlaneLogic::Notify()

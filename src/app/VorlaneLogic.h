@@ -15,7 +15,9 @@
 #include "datum/Ostn15.h"
 #include "locator/Locator.h"
 #include "sites/SiteList.h"
+#include "terrain/SkippedTile.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,13 @@ inline const std::string HeightFromPrefix = "Height above MSL from ";
 inline const std::string HeightFromNoTile = "Height above MSL: no terrain tile has this location";
 // Followed by why the terrain folder cannot be listed, and the folder.
 inline const std::string HeightFromNoFolder = "Height above MSL: ";
+// One line per file in the terrain folder that is not used: name (reason).
+inline const std::string HeightNotUsedPrefix = "Not used: ";
+// Past this many such lines the rest are counted, so the tip stays on screen.
+inline constexpr std::size_t HeightNotUsedMaxLines = 8;
+// The tip's lines for the files passed over (the folder itself excepted:
+// that is said in place of the source); empty when there are none.
+std::string NotUsedTilesText(const std::vector<CSkippedTile>& skipped, const std::string& folder);
 
 // Why there is no path from Home to turn a rotator along.
 inline const std::string NoHomeReason = "set Home and enter a location";

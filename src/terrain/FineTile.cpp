@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <utility>
 #include <cerrno>
 #include <string_view>
 #include <cctype>
@@ -18,6 +20,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <cpl_vsi.h>
 #include <gdal.h>
 #include <gdal_frmts.h>
@@ -70,6 +73,7 @@ void RegisterDrivers()
   std::call_once(once, [] {
     GDALRegister_GTiff();
     GDALRegister_SRTMHGT();
+    GDALRegister_AAIGrid();
     InstallOpenFiles();
   });
 }
@@ -312,11 +316,13 @@ public:
   // read, not only its description.
   bool Open(const CFineTileInfo& info, bool read, std::string& reason);
   const std::string& GdalName() const { return Name; }
+  long long Size() const { return Bytes; }
 
 private:
   bool Unpack(const std::string& file, std::string& reason);
 
   int Fd = -1;
+  long long Bytes = 0;
   std::string OpenName;
   std::string MemoryFile;
   std::string Name;
@@ -324,7 +330,7 @@ private:
 
 bool CTileHandle::Open(const CFineTileInfo& info, bool read, std::string& reason)
 {
-  Fd = OpenRegularFile(AT_FDCWD, info.Path);
+  Fd = OpenRegularFile(AT_FDCWD, info.Path, &Bytes);
   if (Fd < 0)
   {
     // The name is only looked at, for the words.
@@ -392,11 +398,16 @@ namespace
 
 GDALDatasetH OpenTile(const CFineTileInfo& info, const CTileHandle& file)
 {
-  // Only the driver the name calls for, and no sibling files.
-  const char* drivers[] = {IsSrtmTileName(info.File) ? "SRTMHGT" : "GTiff", nullptr};
+  // Only the driver the name calls for, and no sibling files: an ASCII
+  // grid's .prj is read by us. Its posts are floats whatever they look like,
+  // which also spares GDAL reading the whole file to find out.
+  const bool ascii = IsAsciiGridName(info.File);
+  const char* drivers[] = {IsSrtmTileName(info.File) ? "SRTMHGT" : ascii ? "AAIGrid" : "GTiff",
+                           nullptr};
+  const char* asciiOptions[] = {"DATATYPE=Float32", nullptr};
   const char* siblings[] = {nullptr};
-  return GDALOpenEx(file.GdalName().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr,
-                    siblings);
+  return GDALOpenEx(file.GdalName().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
+                    ascii ? asciiOptions : nullptr, siblings);
 }
 
 std::string TypeText(GDALDataType type)
@@ -412,7 +423,12 @@ bool Check(bool ok, std::string& reason, const std::string& why)
   return ok;
 }
 
-bool InspectOpen(GDALDatasetH dataset, CFineTileInfo& info, std::string& reason)
+bool InspectProjected(OGRSpatialReferenceH srs, const double gt[6], CFineTileInfo& info,
+                      std::string& reason);
+
+// sidecar: the system from an ASCII grid's .prj (else the file's own is used).
+bool InspectOpen(GDALDatasetH dataset, OGRSpatialReferenceH sidecar, CFineTileInfo& info,
+                 std::string& reason)
 {
   if (!Check(GDALGetRasterCount(dataset) == 1, reason,
              "has " + std::to_string(GDALGetRasterCount(dataset)) + " bands, not one"))
@@ -451,6 +467,9 @@ bool InspectOpen(GDALDatasetH dataset, CFineTileInfo& info, std::string& reason)
                      gt[2] == 0.0 && gt[4] == 0.0 && gt[1] > 0.0 && gt[5] < 0.0;
   if (!Check(plain, reason, "geotransform is not a plain north-up grid"))
     return false;
+  OGRSpatialReferenceH srs = sidecar != nullptr ? sidecar : GDALGetSpatialRef(dataset);
+  if (srs != nullptr && OSRIsProjected(srs) != 0)
+    return InspectProjected(srs, gt, info, reason);
   info.DLon = gt[1];
   info.DLat = -gt[5];
   // GDAL gives the corner of the first pixel; posts are pixel centres.
@@ -463,10 +482,167 @@ bool InspectOpen(GDALDatasetH dataset, CFineTileInfo& info, std::string& reason)
   if (!Check(onEarth, reason, "geotransform is not in geographic degrees"))
     return false;
 
-  if (OGRSpatialReferenceH srs = GDALGetSpatialRef(dataset); srs != nullptr)
+  if (srs != nullptr)
     if (!Check(OSRIsGeographic(srs) != 0, reason, "not in geographic coordinates"))
       return false;
   return true;
+}
+
+// Points along each edge of a projected tile looked at for its footprint:
+// the edges bow a little in latitude and longitude.
+constexpr int FootprintSamples = 16;
+
+// Shortest text for a spacing in metres: "50", "0.5", "2.25".
+std::string MetresText(double metres)
+{
+  char text[32];
+  const auto done = std::to_chars(text, text + sizeof text, std::round(metres * 1000.0) / 1000.0);
+  return std::string(text, done.ptr);
+}
+
+bool InspectProjected(OGRSpatialReferenceH srs, const double gt[6], CFineTileInfo& info,
+                      std::string& reason)
+{
+  const double metresPerUnit = OSRGetLinearUnits(srs, nullptr);
+  if (!Check(std::isfinite(metresPerUnit) && metresPerUnit > 0.0, reason,
+             "its coordinate system has no usable unit of length"))
+    return false;
+  char* wkt = nullptr;
+  const char* wktOptions[] = {"FORMAT=WKT2_2019", nullptr};
+  if (OSRExportToWktEx(srs, &wkt, wktOptions) != OGRERR_NONE || wkt == nullptr)
+  {
+    CPLFree(wkt);
+    reason = "its coordinate system cannot be written out for PROJ";
+    return false;
+  }
+  const std::string system = wkt;
+  CPLFree(wkt);
+  std::shared_ptr<CGridProjection> projection = CGridProjection::Make(system, reason);
+  if (projection == nullptr)
+    return false;
+
+  info.GridDX = gt[1];
+  info.GridDY = -gt[5];
+  info.GridX0 = gt[0] + 0.5 * info.GridDX;
+  info.GridY0 = gt[3] - 0.5 * info.GridDY;
+  // The footprint reaches one spacing past the last posts, as a tile's
+  // positions do (its neighbour's posts come next).
+  double south = MaxLatitude;
+  double north = MinLatitude;
+  double west = MaxLongitude;
+  double east = MinLongitude;
+  const double xs[2] = {info.GridX0, info.GridX0 + info.Cols * info.GridDX};
+  const double ys[2] = {info.GridY0, info.GridY0 - info.Rows * info.GridDY};
+  bool transformed = true;
+  for (int i = 0; i <= FootprintSamples && transformed; ++i)
+  {
+    const double f = static_cast<double>(i) / FootprintSamples;
+    const double x = xs[0] + f * (xs[1] - xs[0]);
+    const double y = ys[0] + f * (ys[1] - ys[0]);
+    for (const auto& [px, py] : {std::pair{x, ys[0]}, std::pair{x, ys[1]}, std::pair{xs[0], y},
+                                 std::pair{xs[1], y}})
+    {
+      double lat = 0.0;
+      double lon = 0.0;
+      transformed = projection->ToGeographic(px, py, lat, lon) && std::fabs(lat) <= MaxLatitude &&
+                    std::fabs(lon) <= MaxLongitude;
+      if (!transformed)
+        break;
+      south = std::min(south, lat);
+      north = std::max(north, lat);
+      west = std::min(west, lon);
+      east = std::max(east, lon);
+    }
+  }
+  if (!Check(transformed, reason, "its corners do not transform to latitude and longitude"))
+    return false;
+  // A footprint over half the globe is one across the date line, or no grid
+  // anybody made for heights.
+  if (!Check(east - west < MaxLongitude && north > south, reason,
+             "it lies across the date line or a pole"))
+    return false;
+  info.Lat0 = north;
+  info.Lon0 = west;
+  info.DLat = (north - south) / info.Rows;
+  info.DLon = (east - west) / info.Cols;
+  const std::string dx = MetresText(info.GridDX * metresPerUnit);
+  const std::string dy = MetresText(info.GridDY * metresPerUnit);
+  info.Spacing = (dx == dy ? dx : dx + " x " + dy) + " m";
+  info.Projection = std::move(projection);
+  return true;
+}
+
+// An ASCII grid's coordinate system from its .prj, opened as carefully as
+// the grid itself and read here (bounded), so that GDAL never looks for it.
+// False with a reason when there is none or it cannot be used.
+bool ReadPrj(const std::string& directory, const std::string& name, OGRSpatialReferenceH& srs,
+             std::string& reason)
+{
+  std::string prj;
+  int fd = -1;
+  long long size = 0;
+  for (const std::string& candidate : AsciiGridPrjNames(name))
+  {
+    const std::string path = directory + "/" + candidate;
+    std::string why;
+    const ETileFileKind kind = CheckTileFile(path, &why);
+    if (kind == ETileFileKind::Missing)
+      continue;
+    if (kind != ETileFileKind::Regular)
+    {
+      reason = "its " + candidate + " is " + why;
+      return false;
+    }
+    fd = OpenRegularFile(AT_FDCWD, path, &size);
+    if (fd < 0)
+    {
+      reason = "its " + candidate + " cannot be read";
+      return false;
+    }
+    prj = candidate;
+    break;
+  }
+  if (fd < 0)
+  {
+    reason = "no coordinate system (no .prj beside it)";
+    return false;
+  }
+  std::string text;
+  if (size > MaxPrjBytes)
+    reason = "its " + prj + " is too large for a coordinate system";
+  else
+  {
+    text.resize(static_cast<std::size_t>(size));
+    std::size_t done = 0;
+    while (done < text.size())
+    {
+      const ssize_t got = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0)
+        break;
+      done += static_cast<std::size_t>(got);
+    }
+    if (done != text.size())
+      reason = "its " + prj + " cannot be read";
+  }
+  ::close(fd);
+  if (!reason.empty())
+    return false;
+  // importFromESRI takes the file's lines: ESRI's WKT or its older keyword form.
+  char** lines = CSLTokenizeString2(text.c_str(), "\r\n", 0);
+  srs = OSRNewSpatialReference(nullptr);
+  const bool read = lines != nullptr && text.find('\0') == std::string::npos &&
+                    OSRImportFromESRI(srs, lines) == OGRERR_NONE &&
+                    (OSRIsProjected(srs) != 0 || OSRIsGeographic(srs) != 0);
+  CSLDestroy(lines);
+  if (!read)
+  {
+    OSRDestroySpatialReference(srs);
+    srs = nullptr;
+    reason = "its " + prj + " is no coordinate system GDAL reads";
+  }
+  return read;
 }
 
 } // namespace
@@ -483,6 +659,40 @@ bool IsSrtmTileName(const std::string& name)
   const char ew = Lower(rest[3]);
   return (ns == 'n' || ns == 's') && IsDigit(rest[1]) && IsDigit(rest[2]) &&
          (ew == 'e' || ew == 'w') && IsDigit(rest[4]) && IsDigit(rest[5]) && IsDigit(rest[6]);
+}
+
+bool IsAsciiGridName(const std::string& name)
+{
+  constexpr std::string_view extension = ".asc";
+  return name.size() > extension.size() && EndsWithNoCase(name, extension) &&
+         name.find_first_of("\r\n") == std::string::npos;
+}
+
+std::string UnreadElevationReason(const std::string& name)
+{
+  if ((EndsWithNoCase(name, ".hgt") || EndsWithNoCase(name, ".hgt.zip")) && !IsSrtmTileName(name))
+    return "not named like an SRTM tile (N51W001.hgt)";
+  for (std::string_view extension : {".dt0", ".dt1", ".dt2", ".bil", ".flt", ".img", ".xyz",
+                                     ".las", ".laz", ".ter"})
+    if (name.size() > extension.size() && EndsWithNoCase(name, extension))
+      return "a format Vorlane does not read (convert it to a GeoTIFF or an ASCII grid)";
+  return {};
+}
+
+bool IsAnyFineTileName(const std::string& name)
+{
+  return IsSrtmTileName(name) || IsGeoTiffTileName(name) || IsAsciiGridName(name);
+}
+
+std::vector<std::string> AsciiGridPrjNames(const std::string& name)
+{
+  const std::string stem = name.substr(0, name.size() - std::string_view(".asc").size());
+  return {stem + ".prj", stem + ".PRJ"};
+}
+
+std::string FineTileSource(const CFineTileInfo& info)
+{
+  return info.Projection != nullptr ? info.File + " (" + info.Spacing + ")" : info.File;
 }
 
 bool IsGeoTiffTileName(const std::string& name)
@@ -509,14 +719,38 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
   CTileHandle file;
   if (!file.Open(info, false, reason))
     return false;
-  GDALDatasetH dataset = OpenTile(info, file);
-  if (dataset == nullptr)
+  const bool ascii = IsAsciiGridName(name);
+  if (ascii && file.Size() > MaxAsciiGridBytes)
   {
-    reason = "GDAL cannot read it";
+    reason = "too large for an ASCII grid (" + std::to_string(file.Size() >> 20) +
+             " MiB; at most " + std::to_string(MaxAsciiGridBytes >> 20) + " MiB)";
     return false;
   }
-  const bool ok = InspectOpen(dataset, info, reason);
-  GDALClose(dataset);
+  OGRSpatialReferenceH prj = nullptr;
+  if (ascii && !ReadPrj(directory, name, prj, reason))
+    return false;
+  GDALDatasetH dataset = OpenTile(info, file);
+  bool ok = false;
+  if (dataset == nullptr)
+    reason = "GDAL cannot read it";
+  else
+  {
+    ok = InspectOpen(dataset, prj, info, reason);
+    // Each post takes at least a digit and a separator: a shorter file was
+    // cut off, and would fail only when its last rows are read.
+    const long long needed = 2LL * info.Rows * info.Cols;
+    if (ok && ascii && file.Size() < needed)
+    {
+      ok = false;
+      reason = "damaged: too short for its " + std::to_string(info.Cols) + " x " +
+               std::to_string(info.Rows) + " posts";
+    }
+    GDALClose(dataset);
+  }
+  if (prj != nullptr)
+    OSRDestroySpatialReference(prj);
+  if (!ok)
+    info.Projection.reset();
   return ok;
 }
 
@@ -627,6 +861,11 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
 CFineTileReader::CFineTileReader(const CFineTileInfo& info)
   : Info(info), File(std::make_unique<CTileHandle>())
 {
+  if (IsAsciiGridName(info.File))
+  {
+    WholeTile = true;
+    return;
+  }
   RegisterDrivers();
   CQuietGdal quiet;
   std::string reason;
@@ -653,7 +892,23 @@ CFineTileReader::~CFineTileReader()
 
 bool CFineTileReader::ReadPost(int row, int col, float& value)
 {
-  if (Dataset == nullptr || row < 0 || col < 0 || row >= Info.Rows || col >= Info.Cols)
+  if (row < 0 || col < 0 || row >= Info.Rows || col >= Info.Cols)
+    return false;
+  if (WholeTile)
+  {
+    if (!WholeRead)
+    {
+      WholeRead = true;
+      if (!ReadWholeFineTile(Info, Whole))
+        WholeTile = false; // failed for good
+    }
+    if (!WholeTile)
+      return false;
+    value = Whole.At(static_cast<std::size_t>(row) * static_cast<std::size_t>(Info.Cols) +
+                     static_cast<std::size_t>(col));
+    return true;
+  }
+  if (Dataset == nullptr)
     return false;
   CQuietGdal quiet;
   GDALRasterBandH band = GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset), 1);

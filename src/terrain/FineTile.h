@@ -1,11 +1,16 @@
 // Elevation tiles finer than GTOPO30, read through GDAL: SRTM tiles
 // (N51W001.hgt in either case, 1201 or 3601 posts square, big-endian int16,
-// void -32768, also zipped as N51W001.hgt.zip) and single-band GeoTIFFs in
-// geographic WGS84 coordinates (*.tif, int16 or float32, e.g. Copernicus DEM).
+// void -32768, also zipped as N51W001.hgt.zip), single-band GeoTIFFs (*.tif,
+// int16 or float32) in geographic WGS84 coordinates (e.g. Copernicus DEM) or
+// in a projected system (a UTM zone, the National Grid), and ASCII grids
+// (*.asc, read as float32, e.g. OS Terrain 50 or LIDAR) with their coordinate
+// system in a .prj beside them; an ASCII grid without one is not used.
 // Positions are degrees (latitude north, longitude east positive); heights
 // metres. Failures are values: a tile that cannot be used comes back with a
 // reason, a void post reads as NaN. GDAL's own messages are never printed.
 #pragma once
+
+#include "terrain/GridProjection.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +20,11 @@
 #include <vector>
 
 // What a usable tile is, as learned when it was checked. Post (r, c) sits at
-// latitude Lat0 - r * DLat, longitude Lon0 + c * DLon.
+// latitude Lat0 - r * DLat, longitude Lon0 + c * DLon. A projected tile's
+// posts lie on its own system's grid instead (Grid* below); its Lat0, Lon0,
+// DLat and DLon then spread its posts evenly over the latitudes and
+// longitudes it covers (with one spacing more south and east, where its
+// neighbour's posts take over), which is what ranking and finding tiles need.
 struct CFineTileInfo
 {
   std::string File;     // name in the terrain folder, shown as the height source
@@ -29,7 +38,21 @@ struct CFineTileInfo
   bool HasNoData = false;
   double NoData = 0.0; // the band's no-data value, when HasNoData
   bool WholeMetres = false; // posts stored as Int16 (else Float32)
+
+  // For a projected tile (else nullptr): post (r, c) sits at x = GridX0 +
+  // c * GridDX, y = GridY0 - r * GridDY in the system's units. The
+  // projection is shared by the copies of this info: one thread only.
+  std::shared_ptr<const CGridProjection> Projection;
+  double GridX0 = 0.0;
+  double GridY0 = 0.0;
+  double GridDX = 0.0;
+  double GridDY = 0.0;
+  std::string Spacing; // "50 m" (or "2 x 1 m"), shown with the file's name
 };
+
+// The height's source text for a tile: its name, and for a projected tile
+// its post spacing ("SU00.asc (50 m)").
+std::string FineTileSource(const CFineTileInfo& info);
 
 // All posts of a tile, row by row from the north, in one of two forms. A
 // whole-metre tile stays 16-bit, with its voids as NarrowVoid, so that twice
@@ -69,13 +92,27 @@ struct CFinePosts
 // but the OSTN15 grid file (Ostn15GridFileName), which is no elevation tile.
 bool IsSrtmTileName(const std::string& name);
 bool IsGeoTiffTileName(const std::string& name);
+// "*.asc" in any case; its coordinate system is in the same stem's ".prj"
+// (or ".PRJ"), named by AsciiGridPrjNames.
+bool IsAsciiGridName(const std::string& name);
+bool IsAnyFineTileName(const std::string& name);
+std::vector<std::string> AsciiGridPrjNames(const std::string& name);
+// Why a name that looks like elevation data is not read (a format not read
+// here: DTED, BIL, ERDAS, XYZ points...; an SRTM file misnamed), so that it
+// is passed over with a word, never in silence; empty for any other name.
+std::string UnreadElevationReason(const std::string& name);
 
 // Checks the file named name in directory: a regular file this user may read
-// that GDAL reads as one band of int16 or float32 posts on a plain geographic
-// grid (and, for an SRTM name, 1201 or 3601 posts square; zipped, one that
-// unpacks whole). False with a reason otherwise. Every reading of a tile opens
+// that GDAL reads as one band of int16 or float32 posts on a plain north-up
+// grid, geographic or in a projected system PROJ transforms to (and, for an
+// SRTM name, 1201 or 3601 posts square; zipped, one that unpacks whole; an
+// ASCII grid at most MaxAsciiGridBytes, long enough for its posts, with a
+// readable .prj of at most MaxPrjBytes beside it, opened the same careful
+// way and read here, never by GDAL). False with a reason otherwise. Every reading of a tile opens
 // it once, by name, without waiting, and GDAL reads that open file: nothing
 // but a regular file is ever read, whatever the name becomes meanwhile.
+inline constexpr long long MaxAsciiGridBytes = 1LL << 30; // bytes: a 1 m, 5 km LIDAR tile is ~200 MB
+inline constexpr long long MaxPrjBytes = 64LL << 10;       // bytes
 bool InspectFineTile(const std::string& directory, const std::string& name, CFineTileInfo& info,
                      std::string& reason);
 
@@ -95,7 +132,7 @@ public:
   CFineTileReader(const CFineTileReader&) = delete;
   CFineTileReader& operator=(const CFineTileReader&) = delete;
 
-  bool IsOpen() const { return Dataset != nullptr; }
+  bool IsOpen() const { return Dataset != nullptr || WholeTile; }
   // False when the post cannot be read (GDAL reported an error); value is NaN
   // for a void post.
   bool ReadPost(int row, int col, float& value);
@@ -104,4 +141,10 @@ private:
   CFineTileInfo Info;
   std::unique_ptr<CTileHandle> File; // the open file GDAL reads, kept while it does
   void* Dataset = nullptr;           // GDALDatasetH
+  // An ASCII grid is read whole, at the first post asked for: GDAL finds a
+  // row of one only by reading every row before it, and on a damaged file
+  // that search repeats itself without end.
+  bool WholeTile = false;
+  bool WholeRead = false;
+  CFinePosts Whole;
 };

@@ -96,8 +96,8 @@ std::vector<std::pair<std::string, CFineTileMemo::CIdentity>> StampFolder(
   if (listing.Listed)
   {
     for (const CFolderEntry& entry : listing.Entries)
-      if (IsSrtmTileName(entry.Name) || IsGeoTiffTileName(entry.Name) ||
-          EndsWithNoCase(entry.Name, ".hdr") || EndsWithNoCase(entry.Name, ".dem"))
+      if (IsAnyFineTileName(entry.Name) || EndsWithNoCase(entry.Name, ".hdr") ||
+          EndsWithNoCase(entry.Name, ".dem") || EndsWithNoCase(entry.Name, ".prj"))
         add(entry.Name, listing.FolderFd, std::string());
   }
   else
@@ -126,10 +126,47 @@ CPostSpacings PostSpacings(const CFineTileInfo& t, double latitude, double longi
   return {(longitude - t.Lon0) / t.DLon, (t.Lat0 - latitude) / t.DLat};
 }
 
+// A post's place in its tile's own coordinates: longitude and latitude for
+// a geographic tile, the projected system's x and y for a projected one.
+double GridSpacingX(const CFineTileInfo& t) { return t.Projection ? t.GridDX : t.DLon; }
+double GridSpacingY(const CFineTileInfo& t) { return t.Projection ? t.GridDY : t.DLat; }
+double GridPostX(const CFineTileInfo& t, long col)
+{
+  return (t.Projection ? t.GridX0 : t.Lon0) + static_cast<double>(col) * GridSpacingX(t);
+}
+double GridPostY(const CFineTileInfo& t, long row)
+{
+  return (t.Projection ? t.GridY0 : t.Lat0) - static_cast<double>(row) * GridSpacingY(t);
+}
+
+// A position in post spacings from the tile's first post; false when it
+// does not transform into the tile's system.
+bool TilePostSpacings(const CFineTileInfo& t, double latitude, double longitude,
+                      CPostSpacings& at)
+{
+  if (t.Projection == nullptr)
+  {
+    at = PostSpacings(t, latitude, longitude);
+    return true;
+  }
+  double x = 0.0;
+  double y = 0.0;
+  if (!t.Projection->ToGrid(latitude, longitude, x, y))
+    return false;
+  at = {(x - t.GridX0) / t.GridDX, (t.GridY0 - y) / t.GridDY};
+  return true;
+}
+
+// Both tiles' posts on one lattice: the same system and spacings (the
+// offsets are checked post by post).
 bool SameGrid(const CFineTileInfo& a, const CFineTileInfo& b)
 {
-  return std::fabs(a.DLat - b.DLat) <= GridMatch * a.DLat &&
-         std::fabs(a.DLon - b.DLon) <= GridMatch * a.DLon;
+  if ((a.Projection == nullptr) != (b.Projection == nullptr))
+    return false;
+  if (a.Projection != nullptr && a.Projection->System() != b.Projection->System())
+    return false;
+  return std::fabs(GridSpacingY(a) - GridSpacingY(b)) <= GridMatch * GridSpacingY(a) &&
+         std::fabs(GridSpacingX(a) - GridSpacingX(b)) <= GridMatch * GridSpacingX(a);
 }
 
 } // namespace
@@ -292,25 +329,36 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
     fineMemo->Directory = directory;
   }
   std::unordered_map<std::string, CFineTileMemo::CEntry> remembered;
-  for (const std::string& name : names)
-  {
-    if (!IsSrtmTileName(name) && !IsGeoTiffTileName(name))
-      continue;
-    // An unchanged file's check is taken from the memo, not made again. The
-    // file is told by the folder's stamp, made from this same listing.
+  // The file a name is stamped with, zero when none.
+  const auto stampOf = [this](const std::string& name) {
     const auto stamped = std::lower_bound(
       FolderStamp.begin(), FolderStamp.end(), name,
       [](const auto& entry, const std::string& key) { return entry.first < key; });
-    const CFineTileMemo::CIdentity identity =
-      stamped != FolderStamp.end() && stamped->first == name ? stamped->second
-                                                             : CFineTileMemo::CIdentity{};
+    return stamped != FolderStamp.end() && stamped->first == name ? stamped->second
+                                                                  : CFineTileMemo::CIdentity{};
+  };
+  for (const std::string& name : names)
+  {
+    if (std::string why = UnreadElevationReason(name); !why.empty())
+      SkippedTiles.push_back({name, std::move(why)});
+    if (!IsAnyFineTileName(name))
+      continue;
+    // An unchanged file's check is taken from the memo, not made again. The
+    // file is told by the folder's stamp, made from this same listing; an
+    // ASCII grid is unchanged only with its .prj unchanged too.
+    const CFineTileMemo::CIdentity identity = stampOf(name);
+    std::vector<CFineTileMemo::CIdentity> sidecars;
+    if (IsAsciiGridName(name))
+      for (const std::string& prj : AsciiGridPrjNames(name))
+        sidecars.push_back(stampOf(prj));
     const bool known = fineMemo != nullptr && identity != CFineTileMemo::CIdentity{};
     CFineTileMemo::CEntry checked;
     bool reused = false;
     if (known)
     {
       const auto entry = fineMemo->Entries.find(name);
-      if (entry != fineMemo->Entries.end() && entry->second.Identity == identity)
+      if (entry != fineMemo->Entries.end() && entry->second.Identity == identity &&
+          entry->second.Sidecars == sidecars)
       {
         checked = std::move(entry->second);
         reused = true;
@@ -319,6 +367,7 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
     if (!reused)
     {
       checked.Identity = identity;
+      checked.Sidecars = sidecars;
       checked.Usable = InspectFineTile(directory, name, checked.Info, checked.Reason);
     }
     if (checked.Usable)
@@ -460,6 +509,8 @@ void CTerrainSources::Prefetch(double latitude, double longitude)
   if (held == nullptr)
     return;
   const CFineTileInfo& t = Tiles[cell->front()];
+  if (t.Projection != nullptr)
+    return; // a transform per point costs more than the prefetch saves
   const auto [x, y] = PostSpacings(t, lat, lon);
   if (!(x >= 0.0 && x < t.Cols && y >= 0.0 && y < t.Rows))
     return;
@@ -486,7 +537,10 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
                                  bool beyondLastPost, CTerrainHeight& result)
 {
   const CFineTileInfo& t = Tiles[tile];
-  auto [x, y] = PostSpacings(t, latitude, longitude);
+  CPostSpacings at{};
+  if (!TilePostSpacings(t, latitude, longitude, at))
+    return false;
+  auto [x, y] = at;
   if (x < 0.0 && x > -PostSnap)
     x = 0.0;
   if (y < 0.0 && y > -PostSnap)
@@ -527,8 +581,7 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
       else
         found = r < t.Rows && c < t.Cols
                   ? Post(tile, static_cast<int>(r), static_cast<int>(c), value)
-                  : LatticePost(tile, t.Lat0 - static_cast<double>(r) * t.DLat,
-                                t.Lon0 + static_cast<double>(c) * t.DLon, value);
+                  : LatticePost(tile, r, c, value);
       if (!found || std::isnan(value))
         return false;
       sum += weight * value;
@@ -541,24 +594,32 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
   result.Metres = RoundHeight(metres);
   result.Interpolated = metres;
   result.Height = result.Metres;
-  result.Source = t.File;
+  result.Source = FineTileSource(t);
   return true;
 }
 
-bool CTerrainSources::LatticePost(int tile, double latitude, double longitude, float& value)
+bool CTerrainSources::LatticePost(int tile, long row, long col, float& value)
 {
+  const CFineTileInfo& from = Tiles[tile];
+  // The post's place in the tile's own coordinates, and the cell it is in.
+  const double a = GridPostX(from, col);
+  const double b = GridPostY(from, row);
+  double latitude = b;
+  double longitude = a;
+  if (from.Projection != nullptr && !from.Projection->ToGeographic(a, b, latitude, longitude))
+    return false;
   if (!(std::fabs(latitude) <= PoleLatitude && std::fabs(longitude) <= HalfTurn))
     return false;
   const auto cell = Cells.find(CellOf(latitude, longitude));
   if (cell == Cells.end())
     return false;
-  const CFineTileInfo& from = Tiles[tile];
   for (const int other : cell->second)
   {
     if (other == tile || Dropped[other] || !SameGrid(from, Tiles[other]))
       continue;
     const CFineTileInfo& t = Tiles[other];
-    const auto [x, y] = PostSpacings(t, latitude, longitude);
+    const double x = (a - GridPostX(t, 0)) / GridSpacingX(t);
+    const double y = (GridPostY(t, 0) - b) / GridSpacingY(t);
     const double c = std::round(x);
     const double r = std::round(y);
     if (std::fabs(x - c) > GridMatch || std::fabs(y - r) > GridMatch || c < 0.0 || r < 0.0 ||

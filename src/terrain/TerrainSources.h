@@ -1,5 +1,7 @@
 // CTerrainSources: the terrain height at a position from every source in the
-// terrain folder, finest first: SRTM and GeoTIFF tiles (see FineTile.h) and
+// terrain folder, finest first: SRTM, GeoTIFF and ASCII grid tiles,
+// geographic or projected (see FineTile.h; a projected tile is asked at the
+// position transformed into its system, ranked by its post area there), and
 // the GTOPO30 tiles exactly as CGTOPO30 reads them, a tile no finer than the
 // GTOPO30 tile covering the position (by its header's spacing) giving way to
 // GTOPO30 there, unless GTOPO30 has no height for it. A fine tile's height is
@@ -60,6 +62,7 @@ private:
   struct CEntry
   {
     CIdentity Identity;
+    std::vector<CIdentity> Sidecars; // an ASCII grid's .prj names, as stamped
     bool Usable = false;
     CFineTileInfo Info;
     std::string Reason;
@@ -101,7 +104,7 @@ public:
   // count. Lists the folder; reads no tile.
   bool FolderChanged() const;
 
-  // The usable SRTM and GeoTIFF tiles, finest first.
+  // The usable fine tiles, finest first.
   const std::vector<CFineTileInfo>& FineTiles() const { return Tiles; }
 
 private:
@@ -110,9 +113,9 @@ private:
   const std::vector<int>* TilesOfCell(int key);
   bool FineHeight(int tile, double latitude, double longitude, bool beyondLastPost,
                   CTerrainHeight& result);
-  // The post at this position in any tile on the same grid as tile; false
-  // when no such tile has it. NaN for a void.
-  bool LatticePost(int tile, double latitude, double longitude, float& value);
+  // The post at (row, col) of tile's lattice, past its own last post, from
+  // any other tile on the same grid; false when none has it. NaN for a void.
+  bool LatticePost(int tile, long row, long col, float& value);
   // A post of the tile; false (and the tile dropped) when it cannot be read.
   bool Post(int tile, int row, int col, float& value);
   void DropTile(int tile, const std::string& reason);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -337,15 +339,18 @@ TEST(Height, ToolTipNamesTheTileAndBadFineTilesGiveNoBox)
   scratch.Write("broken.tif", "II*\0 not really a TIFF");
   scratch.WriteUniformTile(100);
   const std::string srtmPost = "36.6225 N 84.29 W"; // 565 m in the sample
+  // Every tip also names the files passed over, whatever served.
+  const std::string notUsed = "\nNot used: N37W085.hgt (GDAL cannot read it)"
+                              "\nNot used: broken.tif (GDAL cannot read it)";
   struct
   {
     std::string Input;
     std::string Height;
     std::string ToolTip;
   } cases[] = {
-    {srtmPost, "565 m", "Height above MSL from N36W085.hgt.zip"},
-    {"51.5 N 1.25 W", "100 m", "Height above MSL from GTOPO30 UKMAP"},
-    {"37.5 N 84.5 W", "No Data", HeightFromNoTile},   // only the unreadable tile there
+    {srtmPost, "565 m", "Height above MSL from N36W085.hgt.zip" + notUsed},
+    {"51.5 N 1.25 W", "100 m", "Height above MSL from GTOPO30 UKMAP" + notUsed},
+    {"37.5 N 84.5 W", "No Data", HeightFromNoTile + notUsed},   // only the unreadable tile there
     {"95 N 1.25 W", "Invalid", HeightHint},           // no location
   };
   for (const auto& c : cases)
@@ -360,11 +365,11 @@ TEST(Height, ToolTipNamesTheTileAndBadFineTilesGiveNoBox)
   fs::rename(scratch.Path("N36W085.hgt.zip"), scratch.Path("aside.zip"));
   app.Convert(LocatorFormatDecimal, srtmPost);
   EXPECT_EQ(app.Edit(EEdit::Height), "No Data");
-  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], HeightFromNoTile);
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], HeightFromNoTile + notUsed);
   fs::rename(scratch.Path("aside.zip"), scratch.Path("N36W085.hgt.zip"));
   app.Logic->BaseLocatorChange();
   EXPECT_EQ(app.Edit(EEdit::Height), "565 m");
-  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], "Height above MSL from N36W085.hgt.zip");
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height], "Height above MSL from N36W085.hgt.zip" + notUsed);
   EXPECT_TRUE(app.Window.Messages.empty());
 }
 
@@ -386,6 +391,39 @@ TEST(Height, ToolTipSaysWhenTheTerrainFolderCannotBeListed)
   app.Objects->TerrainDirectory = scratch.Dir();
   app.Logic->BaseLocatorChange();
   EXPECT_EQ(app.Window.ToolTips[EEdit::Height], "Height above MSL from GTOPO30 UKMAP");
+}
+
+// A projected grid names its spacing in the tip; a grid that cannot be used
+// is named with its reason; a folder full of bad files keeps the tip short.
+TEST(Height, ToolTipNamesAProjectedGridAndEveryFilePassedOver)
+{
+  CScratch scratch;
+  CApp app(scratch);
+  const std::string header = "ncols 2\nnrows 2\nxllcorner 400000\nyllcorner 120000\ncellsize 50\n";
+  const std::string prj =
+    "PROJCS[\"British_National_Grid\",GEOGCS[\"GCS_OSGB_1936\",DATUM[\"D_OSGB_1936\","
+    "SPHEROID[\"Airy_1830\",6377563.396,299.3249646]],PRIMEM[\"Greenwich\",0.0],"
+    "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+    "PARAMETER[\"False_Easting\",400000.0],PARAMETER[\"False_Northing\",-100000.0],"
+    "PARAMETER[\"Central_Meridian\",-2.0],PARAMETER[\"Scale_Factor\",0.9996012717],"
+    "PARAMETER[\"Latitude_Of_Origin\",49.0],UNIT[\"Meter\",1.0]]";
+  scratch.Write("SU02.asc", header + "10 10\n10 10\n");
+  scratch.Write("SU02.prj", prj);
+  scratch.Write("lidar.asc", header + "1 2\n3 4\n");
+  // National Grid 400050 120050: between the four posts.
+  app.Convert(LocatorFormatDecimal, "50.97986 N 2.00066 W");
+  EXPECT_EQ(app.Edit(EEdit::Height), "10 m");
+  EXPECT_EQ(app.Window.ToolTips[EEdit::Height],
+            "Height above MSL from SU02.asc (50 m)\n"
+            "Not used: lidar.asc (no coordinate system (no .prj beside it))");
+
+  for (int i = 0; i < 10; ++i)
+    scratch.Write("bad" + std::to_string(i) + ".tif", "not a tiff");
+  app.Logic->BaseLocatorChange();
+  const std::string tip = app.Window.ToolTips[EEdit::Height];
+  EXPECT_EQ(std::count(tip.begin(), tip.end(), '\n'), static_cast<long>(HeightNotUsedMaxLines) + 1);
+  EXPECT_TRUE(tip.ends_with("\nNot used: 3 more")) << tip;
+  EXPECT_TRUE(app.Window.Messages.empty());
 }
 
 TEST(Home, SetFromAValidLocationShowsHomeAndLaterRanges)

@@ -49,7 +49,8 @@ TEST(BadFineTiles, EachKindIsSkippedOnceWithItsReason)
   // An SRTM name with a size GDAL reads (1801 x 3601) but SRTM tiles never have.
   folder.Write("N12E010.hgt", "");
   std::filesystem::resize_file(folder.Path("N12E010.hgt"), 1801u * 3601u * 2u);
-  // GeoTIFFs that are not one band of heights on a plain geographic grid.
+  // GeoTIFFs that are not one band of heights on a plain north-up grid (a
+  // projected one is used).
   FineTiles::CGeoTiff rotated;
   const double tilted[6] = {10.0, 0.5, 0.1, 14.0, 0.0, -0.5};
   std::copy(tilted, tilted + 6, rotated.GeoTransform);
@@ -81,14 +82,15 @@ TEST(BadFineTiles, EachKindIsSkippedOnceWithItsReason)
   folder.Write("N10E010.hgt.txt", "");
 
   CTerrainSources sources(folder.Dir());
-  ASSERT_EQ(sources.FineTiles().size(), 1u);
+  ASSERT_EQ(sources.FineTiles().size(), 2u);
+  EXPECT_TRUE(sources.FineTiles()[0].File == "projected.tif" ||
+              sources.FineTiles()[1].File == "projected.tif");
   const std::map<std::string, std::string> skipped = SkippedByName(sources);
   const std::map<std::string, std::string> expected = {
     {"N11E010.hgt", "GDAL cannot read it"},
     {"garbage.tif", "GDAL cannot read it"},
     {"N12E010.hgt", "wrong size for an SRTM tile (1801 x 3601)"},
     {"rotated.tif", "geotransform is not a plain north-up grid"},
-    {"projected.tif", "geotransform is not in geographic degrees"},
     {"colour.tif", "has 3 bands, not one"},
     {"bytes.TIF", "posts are Byte, not Int16 or Float32"},
     {"N13E010.hgt", "not a regular file (a FIFO)"},
@@ -112,9 +114,11 @@ TEST(BadFineTiles, EachKindIsSkippedOnceWithItsReason)
   EXPECT_EQ(perRequest.Skipped().size(), expected.size() - 1);
 }
 
-TEST(BadFineTiles, ProjectedTileInsideGeographicRangeIsStillRefused)
+TEST(BadFineTiles, ProjectedTileInsideGeographicRangeIsTakenAsProjected)
 {
-  // Metres that happen to look like degrees: the coordinate system decides.
+  // Metres that happen to look like degrees: the coordinate system decides,
+  // and puts these 10-11 m east of UTM 32's false origin, on the equator
+  // some 4.5 degrees east, not at 11 N 10 E.
   CTileFolder folder;
   FineTiles::CGeoTiff tiff;
   tiff.Epsg = 32632;
@@ -122,9 +126,13 @@ TEST(BadFineTiles, ProjectedTileInsideGeographicRangeIsStillRefused)
   std::copy(gt, gt + 6, tiff.GeoTransform);
   ASSERT_TRUE(FineTiles::WriteGeoTiff(folder.Path("small_metres.tif"), tiff, [](int, int) { return 5.0; }));
   CTerrainSources sources(folder.Dir());
-  EXPECT_TRUE(sources.FineTiles().empty());
-  ASSERT_EQ(sources.Skipped().size(), 1u);
-  EXPECT_EQ(sources.Skipped()[0].Reason, "not in geographic coordinates");
+  EXPECT_TRUE(sources.Skipped().empty());
+  ASSERT_EQ(sources.FineTiles().size(), 1u);
+  const CFineTileInfo& tile = sources.FineTiles()[0];
+  EXPECT_NEAR(tile.Lat0, 0.0, 0.001);
+  EXPECT_GT(tile.Lon0, 4.4);
+  EXPECT_LT(tile.Lon0, 4.6);
+  EXPECT_EQ(sources.GetHeight(11.5, 10.5).Kind, EHeightKind::None);
 }
 
 TEST(BadFineTiles, TwoInstancesAndATileGoneAfterTheScan)
