@@ -1,5 +1,7 @@
 #include "app/ReachForms.h"
 
+#include "app/BarMenu.h"
+
 #include "app/PlotAxes.h"
 #include "app/ProfileForm.h"
 #include "app/SideWindow.h"
@@ -466,12 +468,12 @@ TReachMenus::TReachMenus(QMainWindow& window, CVorlaneLogic& logic, TProfileForm
   for (QWidget* form : {static_cast<QWidget*>(SitesForm.get()), static_cast<QWidget*>(HorizonForm.get())})
     form->setAttribute(Qt::WA_QuitOnClose, false);
 
-  QMenu* sites = window.menuBar()->addMenu(tr("&Sites"));
-  sites->setLayoutDirection(Qt::LeftToRight); // the bar itself runs right to left
+  QMenu* sites = BarMenu(window, tr("&Sites"));
+  if (!sites->isEmpty())
+    sites->addSeparator();
   SitesAction = sites->addAction(tr("Sites from &Home"));
   SitesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
-  QMenu* windows = window.menuBar()->addMenu(tr("&Windows"));
-  windows->setLayoutDirection(Qt::LeftToRight);
+  QMenu* windows = BarMenu(window, tr("&Windows"));
   HorizonAction = windows->addAction(tr("Hori&zon"));
   HorizonAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   connect(SitesAction, &QAction::triggered, this,

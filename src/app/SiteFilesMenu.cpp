@@ -1,5 +1,7 @@
 #include "app/SiteFilesMenu.h"
 
+#include "app/BarMenu.h"
+
 #include "app/VorlaneLogic.h"
 
 #include <QAction>
@@ -19,8 +21,7 @@ TSiteFilesMenu::TSiteFilesMenu(QMainWindow& window, CVorlaneLogic& logic,
                                const std::string& listPath)
   : QObject(&window), Window(window), Logic(logic), Files(*this, listPath)
 {
-  Menu = Window.menuBar()->addMenu(tr("&Sites"));
-  Menu->setLayoutDirection(Qt::LeftToRight); // the bar itself runs right to left
+  Menu = BarMenu(Window, tr("&Sites"));
   ImportAction = Menu->addAction(tr("&Import sites..."));
   ExportAction = Menu->addAction(tr("&Export sites..."));
   connect(ImportAction, &QAction::triggered, this, [this] { Files.ImportClick(); });
