@@ -412,14 +412,13 @@ void CConversion::DescribeSky(CRecord& record)
     return;
   if (!SkyDay)
     SkyDay = std::make_unique<CSkyDay>(SkyInstant);
+  const CPlaceDay events = SkyDay->Describe(latitude, longitude, Options.MoonWindowElevationDeg);
   if (day)
   {
-    const CRiseSet sun = SkyDay->RiseSet(ESkyBody::Sun, latitude, longitude);
-    FirstEvent(sun.Rises, sun.RiseCount, sky.Sunrise);
-    FirstEvent(sun.Sets, sun.SetCount, sky.Sunset);
-    const CRiseSet moon = SkyDay->RiseSet(ESkyBody::Moon, latitude, longitude);
-    FirstEvent(moon.Rises, moon.RiseCount, sky.Moonrise);
-    FirstEvent(moon.Sets, moon.SetCount, sky.Moonset);
+    FirstEvent(events.Sun.Rises, events.Sun.RiseCount, sky.Sunrise);
+    FirstEvent(events.Sun.Sets, events.Sun.SetCount, sky.Sunset);
+    FirstEvent(events.Moon.Rises, events.Moon.RiseCount, sky.Moonrise);
+    FirstEvent(events.Moon.Sets, events.Moon.SetCount, sky.Moonset);
   }
   sky.MutualStart.clear();
   sky.MutualEnd.clear();
@@ -430,8 +429,7 @@ void CConversion::DescribeSky(CRecord& record)
   sky.HomeMoon = SkyNow->Place(ESkyBody::Moon, homeLatitude, homeLongitude);
   if (!HomeMoonSpans)
     HomeMoonSpans = SkyDay->MoonAbove(Options.MoonWindowElevationDeg, homeLatitude, homeLongitude);
-  const CMoonSpans common = CommonSpans(
-      *HomeMoonSpans, SkyDay->MoonAbove(Options.MoonWindowElevationDeg, latitude, longitude));
+  const CMoonSpans common = CommonSpans(*HomeMoonSpans, events.MoonAbove);
   if (common.Count > 0)
   {
     sky.MutualStart = UtcTimeText(common.Spans[0].Start);

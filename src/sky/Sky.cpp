@@ -37,7 +37,7 @@ constexpr int TableNodes = static_cast<int>((SecondsPerDay + 2 * TableMargin) / 
 constexpr double SearchStep = 3600.0;
 constexpr int SearchSteps = static_cast<int>(SecondsPerDay / SearchStep);
 // A crossing is refined until it is known to this many seconds.
-constexpr double CrossingSeconds = 0.5;
+constexpr double CrossingSeconds = 1.0;
 
 double Normalized360(double degrees)
 {
@@ -91,20 +91,37 @@ double SiderealAt(double instant)
   return ln_get_apparent_sidereal_time(JulianDayUt(instant)) * 15.0;
 }
 
+bool IsOnGlobe(double latitude, double longitude)
+{
+  return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+
+CSkyPlace Nowhere()
+{
+  const double nan = std::nan("");
+  return {nan, nan, nan};
+}
+} // namespace
+
 // The place on the ellipsoid, at sea level: its local frame and its vector
 // from the Earth's centre, in the equator of date, km.
-struct CObserver
+class CObserver
 {
+public:
   double SinLat = 0.0;
   double CosLat = 0.0;
   double RhoCos = 0.0; // distance from the axis, km
   double RhoSin = 0.0; // height above the equator's plane, km
   double Longitude = 0.0;
+  double CosLon = 0.0;
+  double SinLon = 0.0;
 
   CObserver(double latitude, double longitude) : Longitude(longitude)
   {
     SinLat = std::sin(latitude * Degree);
     CosLat = std::cos(latitude * Degree);
+    CosLon = std::cos(longitude * Degree);
+    SinLon = std::sin(longitude * Degree);
     const double e2 = Flattening * (2.0 - Flattening);
     const double n = EquatorRadiusKm / std::sqrt(1.0 - e2 * SinLat * SinLat);
     RhoCos = n * CosLat;
@@ -114,9 +131,29 @@ struct CObserver
   // The body as seen from here: elevation from the ellipsoid's normal.
   CSkyPlace See(const CBodyVector& body, double siderealDeg) const
   {
+    return SeeAt(body, std::cos(siderealDeg * Degree), std::sin(siderealDeg * Degree));
+  }
+
+  // The elevation alone (degrees) and the distance (km): what the search for
+  // crossings needs, without the azimuth's arctangent.
+  double ElevationOf(const CBodyVector& body, double siderealDeg, double& distance) const
+  {
     const double lst = (siderealDeg + Longitude) * Degree;
     const double c = std::cos(lst);
     const double s = std::sin(lst);
+    const double x = body.X - RhoCos * c;
+    const double y = body.Y - RhoCos * s;
+    const double z = body.Z - RhoSin;
+    distance = std::sqrt(x * x + y * y + z * z);
+    const double up = CosLat * (c * x + s * y) + SinLat * z;
+    return std::asin(std::clamp(up / distance, -1.0, 1.0)) / Degree;
+  }
+
+  // The same, given the cosine and sine of the Greenwich sidereal angle.
+  CSkyPlace SeeAt(const CBodyVector& body, double cosSidereal, double sinSidereal) const
+  {
+    const double c = cosSidereal * CosLon - sinSidereal * SinLon;
+    const double s = sinSidereal * CosLon + cosSidereal * SinLon;
     const double x = body.X - RhoCos * c;
     const double y = body.Y - RhoCos * s;
     const double z = body.Z - RhoSin;
@@ -132,16 +169,8 @@ struct CObserver
   }
 };
 
-bool IsOnGlobe(double latitude, double longitude)
+namespace
 {
-  return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
-}
-
-CSkyPlace Nowhere()
-{
-  const double nan = std::nan("");
-  return {nan, nan, nan};
-}
 
 // The first count items in order: a handful at most. (Insertion by hand:
 // std::sort over part of a fixed array draws a false bounds warning.)
@@ -188,6 +217,15 @@ CSkyDay::CSkyDay(UtcSeconds instant) : DayStart(UtcDayStart(instant))
     table.reserve(TableNodes);
     for (int i = 0; i < TableNodes; ++i)
       table.push_back(BodyAt(body, start - TableMargin + i * TableStep));
+    std::vector<CBodyVector>& samples = SampleBodies[static_cast<int>(body)];
+    for (int i = 0; i <= SearchSteps; ++i)
+      samples.push_back(Interpolate(body, i * SearchStep));
+  }
+  for (int i = 0; i <= SearchSteps; ++i)
+  {
+    const double sidereal = (SiderealDeg + SiderealDegPerSecond * i * SearchStep) * Degree;
+    SampleCos.push_back(std::cos(sidereal));
+    SampleSin.push_back(std::sin(sidereal));
   }
 }
 
@@ -226,20 +264,37 @@ CSkyPlace CSkyDay::Place(ESkyBody body, double seconds, double latitude, double 
       .See(Interpolate(body, seconds), SiderealDeg + SiderealDegPerSecond * seconds);
 }
 
-CRiseSet CSkyDay::Crossings(ESkyBody body, double thresholdDeg, bool upperLimb, double latitude,
-                            double longitude) const
+struct CSkyDay::CSamples
+{
+  double Elevation[SearchSteps + 1];
+  double Radius[SearchSteps + 1];
+};
+
+void CSkyDay::Sample(ESkyBody body, const CObserver& observer, CSamples& samples) const
+{
+  const std::vector<CBodyVector>& bodies = SampleBodies[static_cast<int>(body)];
+  const double radius = BodyRadiusKm(body);
+  for (int i = 0; i <= SearchSteps; ++i)
+  {
+    const auto k = static_cast<std::size_t>(i);
+    const CSkyPlace place = observer.SeeAt(bodies[k], SampleCos[k], SampleSin[k]);
+    samples.Elevation[i] = place.ElevationDeg;
+    samples.Radius[i] = radius / place.DistanceKm / Degree; // small: the angle is its sine
+  }
+}
+
+CRiseSet CSkyDay::Crossings(ESkyBody body, double thresholdDeg, bool upperLimb,
+                            const CObserver& observer, const CSamples& samples) const
 {
   CRiseSet events;
-  if (!IsOnGlobe(latitude, longitude))
-    return events;
-  const CObserver observer(latitude, longitude);
   const double radius = BodyRadiusKm(body);
   // Height of the limb or centre above the threshold, degrees.
   auto above = [&](double seconds) {
-    const CSkyPlace place =
-        observer.See(Interpolate(body, seconds), SiderealDeg + SiderealDegPerSecond * seconds);
-    const double limb = upperLimb ? std::asin(radius / place.DistanceKm) / Degree : 0.0;
-    return place.ElevationDeg + limb - thresholdDeg;
+    double distance = 0.0;
+    const double elevation = observer.ElevationOf(
+        Interpolate(body, seconds), SiderealDeg + SiderealDegPerSecond * seconds, distance);
+    const double limb = upperLimb ? std::asin(radius / distance) / Degree : 0.0;
+    return elevation + limb - thresholdDeg;
   };
   auto note = [&](double a, double fa, double b, double fb) {
     // Regula falsi, Illinois: the sign change lies in [a, b].
@@ -277,7 +332,7 @@ CRiseSet CSkyDay::Crossings(ESkyBody body, double thresholdDeg, bool upperLimb, 
   };
   double f[SearchSteps + 1];
   for (int i = 0; i <= SearchSteps; ++i)
-    f[i] = above(i * SearchStep);
+    f[i] = samples.Elevation[i] + (upperLimb ? samples.Radius[i] : 0.0) - thresholdDeg;
   events.UpAtStart = f[0] >= 0.0;
   for (int i = 0; i < SearchSteps; ++i)
   {
@@ -315,22 +370,55 @@ CRiseSet CSkyDay::Crossings(ESkyBody body, double thresholdDeg, bool upperLimb, 
   return events;
 }
 
+CPlaceDay CSkyDay::Describe(double latitude, double longitude, double moonElevationDeg) const
+{
+  CPlaceDay day;
+  if (!IsOnGlobe(latitude, longitude))
+    return day;
+  const CObserver observer(latitude, longitude);
+  CSamples samples;
+  Sample(ESkyBody::Sun, observer, samples);
+  day.Sun = Crossings(ESkyBody::Sun, -HorizonRefractionDeg, true, observer, samples);
+  day.Civil = Crossings(ESkyBody::Sun, CivilTwilightDeg, false, observer, samples);
+  Sample(ESkyBody::Moon, observer, samples);
+  day.Moon = Crossings(ESkyBody::Moon, -HorizonRefractionDeg, true, observer, samples);
+  day.MoonAbove = Spans(Crossings(ESkyBody::Moon, moonElevationDeg, false, observer, samples));
+  return day;
+}
+
 CRiseSet CSkyDay::RiseSet(ESkyBody body, double latitude, double longitude) const
 {
-  return Crossings(body, -HorizonRefractionDeg, true, latitude, longitude);
+  if (!IsOnGlobe(latitude, longitude))
+    return {};
+  const CObserver observer(latitude, longitude);
+  CSamples samples;
+  Sample(body, observer, samples);
+  return Crossings(body, -HorizonRefractionDeg, true, observer, samples);
 }
 
 CRiseSet CSkyDay::CivilTwilight(double latitude, double longitude) const
 {
-  return Crossings(ESkyBody::Sun, CivilTwilightDeg, false, latitude, longitude);
+  if (!IsOnGlobe(latitude, longitude))
+    return {};
+  const CObserver observer(latitude, longitude);
+  CSamples samples;
+  Sample(ESkyBody::Sun, observer, samples);
+  return Crossings(ESkyBody::Sun, CivilTwilightDeg, false, observer, samples);
 }
 
 CMoonSpans CSkyDay::MoonAbove(double elevationDeg, double latitude, double longitude) const
 {
-  CMoonSpans spans;
-  const CRiseSet events = Crossings(ESkyBody::Moon, elevationDeg, false, latitude, longitude);
   if (!IsOnGlobe(latitude, longitude))
-    return spans;
+    return {};
+  const CObserver observer(latitude, longitude);
+  CSamples samples;
+  Sample(ESkyBody::Moon, observer, samples);
+  return Spans(Crossings(ESkyBody::Moon, elevationDeg, false, observer, samples));
+}
+
+CMoonSpans CSkyDay::Spans(const CRiseSet& events) const
+{
+  CMoonSpans spans;
   // Rises and sets alternate: walk them in time order.
   UtcSeconds start = DayStart;
   bool up = events.UpAtStart;

@@ -109,6 +109,18 @@ struct CMoonSpans
   int Count = 0;
 };
 
+// Everything a place's UTC day holds, worked out together (each body's
+// path sampled once).
+struct CPlaceDay
+{
+  CRiseSet Sun;
+  CRiseSet Moon;
+  CRiseSet Civil;
+  CMoonSpans MoonAbove;
+};
+
+class CObserver;
+
 // The places of both bodies over one UTC day (with a margin), for the day's
 // events at any number of places.
 class CSkyDay
@@ -125,19 +137,30 @@ public:
   // The spans when the moon's centre is at or above elevationDeg (topocentric, no refraction).
   CMoonSpans MoonAbove(double elevationDeg, double latitude, double longitude) const;
 
+  // Sun, moon, civil twilight and the moon's spans above moonElevationDeg.
+  CPlaceDay Describe(double latitude, double longitude, double moonElevationDeg) const;
+
   // The body's topocentric place at a time of the day, interpolated.
   CSkyPlace Place(ESkyBody body, double seconds, double latitude, double longitude) const;
 
 private:
   // One body's table: vectors every TableStep seconds from DayStart - margin.
   CBodyVector Interpolate(ESkyBody body, double seconds) const;
-  // The altitude function's events for the threshold, limb or centre.
-  CRiseSet Crossings(ESkyBody body, double thresholdDeg, bool upperLimb, double latitude,
-                     double longitude) const;
+  // The body's elevation (degrees) and disc radius (degrees) at each search sample.
+  struct CSamples;
+  void Sample(ESkyBody body, const CObserver& observer, CSamples& samples) const;
+  // The events of the elevation crossing the threshold, upper limb or centre.
+  CRiseSet Crossings(ESkyBody body, double thresholdDeg, bool upperLimb, const CObserver& observer,
+                     const CSamples& samples) const;
+  CMoonSpans Spans(const CRiseSet& events) const;
 
   UtcSeconds DayStart;
   double SiderealDeg = 0.0; // at DayStart
   std::vector<CBodyVector> Table[2];
+  // The bodies and the sidereal angle at each search sample, for every place.
+  std::vector<CBodyVector> SampleBodies[2];
+  std::vector<double> SampleCos;
+  std::vector<double> SampleSin;
 };
 
 // The spans common to both, in time order.
