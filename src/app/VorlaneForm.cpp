@@ -4,6 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
+#include "app/SkyForm.h"
 #include "app/RotatorMenu.h"
 #include "app/StatusLine.h"
 #include "locator/DataFiles.h"
@@ -414,6 +415,12 @@ void TVorlane::BuildMenu()
   for (QAction* item : {Help1, About1, Profile->Action, DetailsItem})
     item->setToolTip(QStringLiteral("%1 (%2)").arg(item->iconText(),
                                                    item->shortcut().toString(QKeySequence::NativeText)));
+  QMenu* windows = bar->addMenu(tr("&Windows"));
+  windows->setLayoutDirection(Qt::LeftToRight);
+  Sky = std::make_unique<TSkyForm>(this, VorlaneLogic);
+  SkyItem = windows->addAction(tr("S&ky"));
+  SkyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  connect(SkyItem, &QAction::triggered, this, [this] { Sky->ShowBeside(*this); });
   MenuBarKey = new QAction(tr("Menu bar"), this);
   MenuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
   // After the key's own shortcut event, which would end the bar's wait for Alt.
@@ -424,11 +431,13 @@ void TVorlane::BuildMenu()
   // hidden too; Ctrl+A reaches About from their controls as from ours.
   SharedActions = {Help1, About1, Rotator->TurnAction, Rotator->TurnBackAction,
                    Rotator->StopAction, Profile->Action, DetailsItem, MenuBarKey};
+  SharedActions.push_back(SkyItem);
   for (QAction* action : SharedActions)
     action->setShortcutContext(Qt::WindowShortcut);
   addActions(SharedActions);
   ShareShortcuts(*Profile->Form());
   ShareShortcuts(*Details);
+  ShareShortcuts(*Sky);
 }
 
 void TVorlane::ShareShortcuts(QWidget& window)

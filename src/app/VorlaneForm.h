@@ -31,6 +31,7 @@ class QWidget;
 class TAbout;
 class TProfileMenu;
 class TDetailsForm;
+class TSkyForm;
 class TRotatorMenu;
 
 // The Home lamp: a small circle filled with one colour.
@@ -140,6 +141,7 @@ public:
   QAction* About1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* DetailsItem = nullptr;
+  QAction* SkyItem = nullptr;
   QAction* MenuBarKey = nullptr; // F10: the keyboard into the menu bar
   // The actions whose shortcuts work from every window of the program.
   QList<QAction*> SharedActions;
@@ -185,6 +187,7 @@ private:
   CVorlaneLogic VorlaneLogic;
   // After the logic, so that it goes first: it listens to the logic.
   std::unique_ptr<TDetailsForm> Details;
+  std::unique_ptr<TSkyForm> Sky;
 
 public:
   // After the logic, so gone before it: its window listens to the logic.
