@@ -3,6 +3,7 @@
 // ephemeris of the instant and of its day is made once per run (its cost is
 // in the first iteration's figure and in Ephemeris), then each location
 // costs its own topocentric places and the day's crossings.
+#include "app/SkyLogic.h"
 #include "convert/Conversion.h"
 #include "convert/Fields.h"
 #include "sky/Sky.h"
@@ -70,4 +71,38 @@ void Ephemeris(benchmark::State& state)
   }
 }
 BENCHMARK(Ephemeris)->Unit(benchmark::kMillisecond);
+
+// What the open Sky window adds to a keystroke's request: Home's day is kept,
+// the location's places, crossings and texts are made afresh (the widgets'
+// drawing not counted). Each request is a different location.
+class CCountingView : public CSkyView
+{
+public:
+  void ShowSky(const CSkyTexts& texts) override { Length += texts.Location.size(); }
+  bool IsOnScreen() const override { return true; }
+  std::size_t Length = 0;
+};
+
+UtcSeconds FixedClock() { return Instant; }
+
+void SkyWindowRequest(benchmark::State& state)
+{
+  CConversion conversion(CConversionOptions(), {});
+  std::vector<CRecord> records(1000);
+  const std::vector<std::string> texts = Locations();
+  for (std::size_t i = 0; i < records.size(); ++i)
+    conversion.Convert(texts[i], records[i]);
+  CCountingView view;
+  CSkyLogic logic(view, FixedClock);
+  const CLocator home(51.5, -0.12);
+  logic.RequestDone(records[0], &home); // the ephemeris, made once
+  std::size_t i = 0;
+  for (auto _ : state)
+  {
+    logic.RequestDone(records[i], &home);
+    i = (i + 1) % records.size();
+  }
+  benchmark::DoNotOptimize(view.Length);
+}
+BENCHMARK(SkyWindowRequest)->Unit(benchmark::kMicrosecond);
 } // namespace

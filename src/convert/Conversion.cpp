@@ -412,7 +412,7 @@ void CConversion::DescribeSky(CRecord& record)
     return;
   if (!SkyDay)
     SkyDay = std::make_unique<CSkyDay>(SkyInstant);
-  const CPlaceDay events = SkyDay->Describe(latitude, longitude, Options.MoonWindowElevationDeg);
+  const CPlaceDay events = SkyDay->Describe(latitude, longitude, Options.MoonWindowElevationDeg, false);
   if (day)
   {
     FirstEvent(events.Sun.Rises, events.Sun.RiseCount, sky.Sunrise);

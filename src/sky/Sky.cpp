@@ -139,8 +139,12 @@ public:
   double ElevationOf(const CBodyVector& body, double siderealDeg, double& distance) const
   {
     const double lst = (siderealDeg + Longitude) * Degree;
-    const double c = std::cos(lst);
-    const double s = std::sin(lst);
+    return ElevationAt(body, std::cos(lst), std::sin(lst), distance);
+  }
+
+  // The same, given the cosine and sine of the local sidereal angle.
+  double ElevationAt(const CBodyVector& body, double c, double s, double& distance) const
+  {
     const double x = body.X - RhoCos * c;
     const double y = body.Y - RhoCos * s;
     const double z = body.Z - RhoSin;
@@ -236,15 +240,9 @@ CBodyVector CSkyDay::Interpolate(ESkyBody body, double seconds) const
   const double place = (seconds + TableMargin) / TableStep;
   const int first = std::clamp(static_cast<int>(std::floor(place)) - 1, 0, TableNodes - 4);
   const double u = place - first;
-  double weights[4];
-  for (int i = 0; i < 4; ++i)
-  {
-    double w = 1.0;
-    for (int j = 0; j < 4; ++j)
-      if (j != i)
-        w *= (u - j) / (i - j);
-    weights[i] = w;
-  }
+  // Lagrange's weights for nodes 0..3, written out.
+  const double weights[4] = {-(u - 1) * (u - 2) * (u - 3) / 6, u * (u - 2) * (u - 3) / 2,
+                             -u * (u - 1) * (u - 3) / 2, u * (u - 1) * (u - 2) / 6};
   CBodyVector v;
   for (int i = 0; i < 4; ++i)
   {
@@ -277,9 +275,11 @@ void CSkyDay::Sample(ESkyBody body, const CObserver& observer, CSamples& samples
   for (int i = 0; i <= SearchSteps; ++i)
   {
     const auto k = static_cast<std::size_t>(i);
-    const CSkyPlace place = observer.SeeAt(bodies[k], SampleCos[k], SampleSin[k]);
-    samples.Elevation[i] = place.ElevationDeg;
-    samples.Radius[i] = radius / place.DistanceKm / Degree; // small: the angle is its sine
+    const double c = SampleCos[k] * observer.CosLon - SampleSin[k] * observer.SinLon;
+    const double s = SampleSin[k] * observer.CosLon + SampleCos[k] * observer.SinLon;
+    double distance = 0.0;
+    samples.Elevation[i] = observer.ElevationAt(bodies[k], c, s, distance);
+    samples.Radius[i] = radius / distance / Degree; // small: the angle is its sine
   }
 }
 
@@ -370,7 +370,8 @@ CRiseSet CSkyDay::Crossings(ESkyBody body, double thresholdDeg, bool upperLimb,
   return events;
 }
 
-CPlaceDay CSkyDay::Describe(double latitude, double longitude, double moonElevationDeg) const
+CPlaceDay CSkyDay::Describe(double latitude, double longitude, double moonElevationDeg,
+                            bool twilight) const
 {
   CPlaceDay day;
   if (!IsOnGlobe(latitude, longitude))
@@ -379,7 +380,8 @@ CPlaceDay CSkyDay::Describe(double latitude, double longitude, double moonElevat
   CSamples samples;
   Sample(ESkyBody::Sun, observer, samples);
   day.Sun = Crossings(ESkyBody::Sun, -HorizonRefractionDeg, true, observer, samples);
-  day.Civil = Crossings(ESkyBody::Sun, CivilTwilightDeg, false, observer, samples);
+  if (twilight)
+    day.Civil = Crossings(ESkyBody::Sun, CivilTwilightDeg, false, observer, samples);
   Sample(ESkyBody::Moon, observer, samples);
   day.Moon = Crossings(ESkyBody::Moon, -HorizonRefractionDeg, true, observer, samples);
   day.MoonAbove = Spans(Crossings(ESkyBody::Moon, moonElevationDeg, false, observer, samples));

@@ -137,8 +137,9 @@ public:
   // The spans when the moon's centre is at or above elevationDeg (topocentric, no refraction).
   CMoonSpans MoonAbove(double elevationDeg, double latitude, double longitude) const;
 
-  // Sun, moon, civil twilight and the moon's spans above moonElevationDeg.
-  CPlaceDay Describe(double latitude, double longitude, double moonElevationDeg) const;
+  // Sun, moon, civil twilight (unless not wanted) and the moon's spans above moonElevationDeg.
+  CPlaceDay Describe(double latitude, double longitude, double moonElevationDeg,
+                     bool twilight = true) const;
 
   // The body's topocentric place at a time of the day, interpolated.
   CSkyPlace Place(ESkyBody body, double seconds, double latitude, double longitude) const;
