@@ -16,6 +16,14 @@ namespace
 const std::string TerrainErrorText = "Error";
 const std::string NoLocationReason = "no valid location";
 
+// One "now" for every conversion of the program's run, so that two
+// conversions of one location agree and a run's lines share one instant.
+UtcSeconds RunStart()
+{
+  static const UtcSeconds start = UtcNow();
+  return start;
+}
+
 // Why numbers that were read give no valid location.
 std::string RangeError(double latitude, double longitude)
 {
@@ -153,7 +161,7 @@ bool CLocationReader::ReadAuto(std::string_view text, CLocator& location, std::s
 CConversion::CConversion(CConversionOptions options, const std::vector<EField>& fields,
                          const COstn15* grid)
   : Options(std::move(options)), Reader(Options.From), Grid(grid),
-    SkyInstant(Options.SkyInstant.value_or(UtcNow()))
+    SkyInstant(Options.SkyInstant.value_or(RunStart()))
 {
   for (EField field : fields)
   {

@@ -50,7 +50,8 @@ struct CConversionOptions
   EDatum Datum = EDatum::Helmert;
   // Whole tiles cached for many inputs; the window reads a few posts per request.
   ETerrainReading TerrainReading = ETerrainReading::Cached;
-  // The sun and moon fields' instant; none: the time the conversion was made.
+  // The sun and moon fields' instant; none: the time the program's first
+  // conversion was made (one instant for the whole run).
   // Their rises and sets are those of its UTC day.
   std::optional<UtcSeconds> SkyInstant;
   // The moon counts for the mutual window at or above this elevation at both ends.

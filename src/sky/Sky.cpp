@@ -45,6 +45,16 @@ double Normalized360(double degrees)
   return r < 0.0 ? r + 360.0 : r;
 }
 
+// libnova keeps the last nutation it worked out and gives it again for any
+// date near that one; asked first for a far date, it works this one out
+// afresh, so that a result never depends on what was asked before.
+constexpr double FarDays = 1000.0;
+void ForgetNutation(double jd)
+{
+  ln_nutation scratch{};
+  ln_get_nutation(jd + FarDays, &scratch);
+}
+
 // Apparent place of date from libnova's J2000 place: precession by libnova,
 // then nutation by the first-order rotation of its angles.
 CBodyVector OfDate(ln_equ_posn j2000, double distanceKm, double jde)
@@ -52,6 +62,7 @@ CBodyVector OfDate(ln_equ_posn j2000, double distanceKm, double jde)
   ln_equ_posn mean{};
   ln_get_equ_prec(&j2000, jde, &mean);
   ln_nutation nutation{};
+  ForgetNutation(jde);
   ln_get_nutation(jde, &nutation);
   const double e = (nutation.ecliptic + nutation.obliquity) * Degree;
   const double ra = mean.ra * Degree;
@@ -88,6 +99,7 @@ CBodyVector BodyAt(ESkyBody body, double instant)
 
 double SiderealAt(double instant)
 {
+  ForgetNutation(JulianDayUt(instant));
   return ln_get_apparent_sidereal_time(JulianDayUt(instant)) * 15.0;
 }
 
