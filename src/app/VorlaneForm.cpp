@@ -5,6 +5,8 @@
 #include "app/ProfileForm.h"
 #include "app/DetailsForm.h"
 #include "app/GpsLink.h"
+#include "app/BarMenu.h"
+#include "app/SkyForm.h"
 #include "app/RotatorMenu.h"
 #include "app/LinksMenu.h"
 #include "app/SiteFilesMenu.h"
@@ -423,6 +425,11 @@ void TVorlane::BuildMenu()
   for (QAction* item : {Help1, About1, Profile->Action, DetailsItem})
     item->setToolTip(QStringLiteral("%1 (%2)").arg(item->iconText(),
                                                    item->shortcut().toString(QKeySequence::NativeText)));
+  QMenu* windows = BarMenu(*this, tr("&Windows"));
+  Sky = std::make_unique<TSkyForm>(this, VorlaneLogic);
+  SkyItem = windows->addAction(tr("S&ky"));
+  SkyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+  connect(SkyItem, &QAction::triggered, this, [this] { Sky->ShowBeside(*this); });
   MenuBarKey = new QAction(tr("Menu bar"), this);
   MenuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
   // After the key's own shortcut event, which would end the bar's wait for Alt.
@@ -437,6 +444,7 @@ void TVorlane::BuildMenu()
   // Sites from Home and Horizon, after the items above on the bar.
   Reach = std::make_unique<TReachMenus>(*this, VorlaneLogic, *Profile->Form());
   SharedActions << Reach->SitesAction << Reach->HorizonAction;
+  SharedActions.push_back(SkyItem);
   for (QAction* action : SharedActions)
     action->setShortcutContext(Qt::WindowShortcut);
   addActions(SharedActions);
@@ -444,6 +452,7 @@ void TVorlane::BuildMenu()
   ShareShortcuts(*Details);
   ShareShortcuts(*Reach->Sites());
   ShareShortcuts(*Reach->Horizon());
+  ShareShortcuts(*Sky);
 }
 
 void TVorlane::ShareShortcuts(QWidget& window)

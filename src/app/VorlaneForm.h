@@ -32,6 +32,7 @@ class TAbout;
 class TProfileMenu;
 class TReachMenus;
 class TDetailsForm;
+class TSkyForm;
 class TRotatorMenu;
 class TGpsLink;
 class TLinksMenu;
@@ -144,6 +145,7 @@ public:
   QAction* About1 = nullptr;
   QAction* Help1 = nullptr;
   QAction* DetailsItem = nullptr;
+  QAction* SkyItem = nullptr;
   QAction* MenuBarKey = nullptr; // F10: the keyboard into the menu bar
   // The actions whose shortcuts work from every window of the program.
   QList<QAction*> SharedActions;
@@ -192,6 +194,7 @@ private:
   CVorlaneLogic VorlaneLogic;
   // After the logic, so that it goes first: it listens to the logic.
   std::unique_ptr<TDetailsForm> Details;
+  std::unique_ptr<TSkyForm> Sky;
 
 public:
   // After the logic, so gone before it: its window listens to the logic.

@@ -3,6 +3,7 @@
 #include "cli/SiteCommand.h"
 #include "convert/Notation.h"
 #include "locator/FixedText.h"
+#include "sky/SkyTime.h"
 
 #include <CLI/CLI.hpp>
 
@@ -138,6 +139,12 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
       ->default_str(std::string(DatumName(EDatum::Helmert)));
   app.add_option("--fields", fieldList,
                  "Comma list of the fields to print, in that order:\n" + WrappedFieldNames());
+  std::string skyTime;
+  app.add_option("--time", skyTime,
+                 "UTC instant of the sun and moon fields, ISO 8601 (2026-03-20T06:04Z;\n"
+                 "default now); sunrise_utc and the other event fields are the first of\n"
+                 "that UTC date, empty when there is none; the mutual moon window is the\n"
+                 "first span of it with the moon 5 degrees up at Home and the location");
   AddRotatorOptions(app, commandLine.Rotator);
   AddProfileOptions(app, commandLine.Profile);
   AddGpsOptions(app, commandLine.Gps);
@@ -182,6 +189,14 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   if (std::string why = CheckSiteOptions(commandLine); !why.empty())
     return Usage(commandLine, why);
 
+  if (!skyTime.empty())
+  {
+    UtcSeconds instant = 0;
+    std::string why;
+    if (!ReadUtcTime(skyTime, instant, why))
+      return Usage(commandLine, "--time: " + why);
+    commandLine.Options.SkyInstant = instant;
+  }
   const bool ostn15 = datum == DatumName(EDatum::Ostn15);
   std::string error;
   if (fieldList.empty())

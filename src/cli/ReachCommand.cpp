@@ -7,7 +7,8 @@
 #include "paths/Horizon.h"
 #include "paths/SiteReach.h"
 #include "sites/Point.h"
-#include "sites/SiteList.h"
+#include "cli/SiteCommand.h"
+#include "sites/SiteReader.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"
 
@@ -107,22 +108,22 @@ int RunSites(const CCommandLine& commandLine, CConversion& conversion, std::ostr
              std::ostream& err)
 {
   const std::string& file = commandLine.SiteFile;
-  if (!std::ifstream(file))
+  // Any format the list reader takes, read as --sites reads it.
+  const CSiteFileRead read = ReadCommandLineSites(commandLine);
+  if (!read.Opened)
   {
-    err << ProgramName << ": cannot open site list " << file << '\n';
+    err << ProgramName << ": cannot open site list " << file << ": " << read.Error << '\n';
     return ExitUsage;
   }
-  const CSiteList list(file);
   std::vector<CReachSite> sites;
   CRecord record;
-  for (int i = 0; i < list.GetCount(); ++i)
+  for (const CPoint& site : read.Sites)
   {
     // Through the conversion, as --profile reads its TO.
-    conversion.ConvertSite(list.GetPoint(i), record);
+    conversion.ConvertSite(site, record);
     sites.push_back({record.Name, record.Location()});
   }
-  if (sites.empty())
-    err << ProgramName << ": no sites in " << file << '\n';
+  const bool unusable = ReportSiteRead(read, file, err);
 
   std::vector<CSiteReach> rows;
   const int status = OverTerrain(commandLine, err, [&](CTerrainSources& terrain, CProfileOptionError& refused) {
@@ -169,7 +170,7 @@ int RunSites(const CCommandLine& commandLine, CConversion& conversion, std::ostr
   if (incomplete > 0)
     err << ProgramName << ": incomplete: " << incomplete
         << " path(s) with samples of no terrain height (counted as 0 m)\n";
-  return invalid > 0 || sites.empty() ? ExitFailed : ExitDone;
+  return invalid > 0 || sites.empty() || unusable ? ExitFailed : ExitDone;
 }
 
 int RunHorizon(const CCommandLine& commandLine, const CConversion& conversion, std::ostream& out,

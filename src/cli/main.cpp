@@ -122,8 +122,6 @@ int main(int argc, char** argv)
     locations.push_back(location);
   }
 
-  if (sites && !std::ifstream(siteFile))
-    return UsageError("cannot open site list " + siteFile);
   const CSiteFileRead siteRead = sites ? ReadCommandLineSites(commandLine) : CSiteFileRead();
   if (sites && !siteRead.Opened)
     return UsageError("cannot open site list " + siteFile + ": " + siteRead.Error);

@@ -16,6 +16,14 @@ namespace
 const std::string TerrainErrorText = "Error";
 const std::string NoLocationReason = "no valid location";
 
+// One "now" for every conversion of the program's run, so that two
+// conversions of one location agree and a run's lines share one instant.
+UtcSeconds RunStart()
+{
+  static const UtcSeconds start = UtcNow();
+  return start;
+}
+
 // Why numbers that were read give no valid location.
 std::string RangeError(double latitude, double longitude)
 {
@@ -152,7 +160,8 @@ bool CLocationReader::ReadAuto(std::string_view text, CLocator& location, std::s
 
 CConversion::CConversion(CConversionOptions options, const std::vector<EField>& fields,
                          const COstn15* grid)
-  : Options(std::move(options)), Reader(Options.From), Grid(grid)
+  : Options(std::move(options)), Reader(Options.From), Grid(grid),
+    SkyInstant(Options.SkyInstant.value_or(RunStart()))
 {
   for (EField field : fields)
   {
@@ -182,11 +191,13 @@ bool CConversion::SetHome(std::string_view text, std::string& error)
   }
   Home = home;
   HomeIsSet = true;
+  HomeMoonSpans.reset();
   return true;
 }
 
 void CConversion::SetHome(const CLocator& home)
 {
+  HomeMoonSpans.reset();
   Home = home;
   HomeIsSet = home.IsValid();
 }
@@ -287,6 +298,7 @@ void CRecord::SetInvalid()
   Path.reset();
   Itm.reset();
   Ellipsoid.reset();
+  Sky = CSkyFields();
   for (int i = 0; i < FieldCount; ++i)
     if (std::string CRecord::* const text = FieldRow(static_cast<EField>(i)).Text)
       this->*text = InvalidText;
@@ -371,7 +383,66 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
   if (Needs(EFieldGroup::Maidenhead))
     record.Maidenhead = location.GetTextAs(LocatorFormatMaidenhead, Options.LocatorLength);
   DescribeGrids(record);
+  DescribeSky(record);
   return true;
+}
+
+namespace
+{
+template <std::size_t N>
+void FirstEvent(const std::array<UtcSeconds, N>& events, int count, std::string& text)
+{
+  text.clear();
+  if (count > 0)
+    text = UtcTimeText(events[0]);
+}
+} // namespace
+
+void CConversion::DescribeSky(CRecord& record)
+{
+  const bool now = Needs(EFieldGroup::SkyNow);
+  const bool day = Needs(EFieldGroup::SkyDay);
+  const bool home = Needs(EFieldGroup::SkyHome);
+  if (!now && !day && !home)
+    return;
+  CSkyFields& sky = record.Sky;
+  const double latitude = record.Latitude;
+  const double longitude = record.Longitude;
+  if (now || home)
+  {
+    if (!SkyNow)
+      SkyNow = std::make_unique<CSkyInstant>(SkyInstant);
+    sky.HasPlaces = true;
+    sky.Sun = SkyNow->Place(ESkyBody::Sun, latitude, longitude);
+    sky.Moon = SkyNow->Place(ESkyBody::Moon, latitude, longitude);
+  }
+  if (!day && !home)
+    return;
+  if (!SkyDay)
+    SkyDay = std::make_unique<CSkyDay>(SkyInstant);
+  const CPlaceDay events = SkyDay->Describe(latitude, longitude, Options.MoonWindowElevationDeg, false);
+  if (day)
+  {
+    FirstEvent(events.Sun.Rises, events.Sun.RiseCount, sky.Sunrise);
+    FirstEvent(events.Sun.Sets, events.Sun.SetCount, sky.Sunset);
+    FirstEvent(events.Moon.Rises, events.Moon.RiseCount, sky.Moonrise);
+    FirstEvent(events.Moon.Sets, events.Moon.SetCount, sky.Moonset);
+  }
+  sky.MutualStart.clear();
+  sky.MutualEnd.clear();
+  if (!home || !HomeIsSet)
+    return;
+  const double homeLatitude = Home.GetLatitude();
+  const double homeLongitude = Home.GetLongitude();
+  sky.HomeMoon = SkyNow->Place(ESkyBody::Moon, homeLatitude, homeLongitude);
+  if (!HomeMoonSpans)
+    HomeMoonSpans = SkyDay->MoonAbove(Options.MoonWindowElevationDeg, homeLatitude, homeLongitude);
+  const CMoonSpans common = CommonSpans(*HomeMoonSpans, events.MoonAbove);
+  if (common.Count > 0)
+  {
+    sky.MutualStart = UtcTimeText(common.Spans[0].Start);
+    sky.MutualEnd = UtcTimeText(common.Spans[0].End);
+  }
 }
 
 void CConversion::DescribeGrids(CRecord& record)

@@ -19,6 +19,7 @@
 #include "convert/PastedLocation.h"
 #include "datum/Ostn15.h"
 #include "locator/Locator.h"
+#include "sky/Sky.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"
 
@@ -49,6 +50,12 @@ struct CConversionOptions
   EDatum Datum = EDatum::Helmert;
   // Whole tiles cached for many inputs; the window reads a few posts per request.
   ETerrainReading TerrainReading = ETerrainReading::Cached;
+  // The sun and moon fields' instant; none: the time the program's first
+  // conversion was made (one instant for the whole run).
+  // Their rises and sets are those of its UTC day.
+  std::optional<UtcSeconds> SkyInstant;
+  // The moon counts for the mutual window at or above this elevation at both ends.
+  double MoonWindowElevationDeg = DefaultMoonWindowElevationDeg;
 };
 
 // The location a text gives in one notation, read as the window reads its
@@ -108,6 +115,24 @@ struct CHomePath
   double BackBearingDeg = 0.0; // at the location, towards Home
 };
 
+// The sun and moon fields: places at the instant, and the first event of
+// each kind in its UTC day as ISO 8601 text (empty: none that day). The
+// mutual window is the first span of the day with the moon high enough at
+// Home and at the location.
+struct CSkyFields
+{
+  bool HasPlaces = false;
+  CSkyPlace Sun;
+  CSkyPlace Moon;
+  CSkyPlace HomeMoon;
+  std::string Sunrise;
+  std::string Sunset;
+  std::string Moonrise;
+  std::string Moonset;
+  std::string MutualStart;
+  std::string MutualEnd;
+};
+
 // Every field of one converted input (the fields' table, Fields.h, says how
 // each is read). A group of numbers is empty when it was not wanted or the
 // location has none. Texts are kept between records so their storage is reused.
@@ -153,6 +178,7 @@ struct CRecord
   std::optional<CHomePath> Ellipsoid;
   // A tile header that could not be read while looking up the height.
   std::string TerrainError;
+  CSkyFields Sky;
 
   // No location: every text field reads "Invalid", as the window's fields do.
   void SetInvalid();
@@ -233,6 +259,7 @@ private:
   // that is in use; the datum that gave the position.
   EDatum ReadThroughGrid(CLocator& location) const;
   void DescribeGrids(CRecord& record);
+  void DescribeSky(CRecord& record);
   bool Needs(EField field) const { return Need[static_cast<int>(field)]; }
   // Whether any field of the group is wanted.
   bool Needs(EFieldGroup group) const { return NeedGroup[static_cast<int>(group)]; }
@@ -250,4 +277,11 @@ private:
   // Reading afresh, what is learnt of unchanged fine tiles is not lost.
   std::shared_ptr<CFineTileMemo> FineTiles = std::make_shared<CFineTileMemo>();
   std::size_t SkippedTaken = 0;
+  // The ephemeris of the instant and of its day, made at the first location
+  // that needs them (milliseconds), then shared by every location.
+  UtcSeconds SkyInstant = 0;
+  std::unique_ptr<CSkyInstant> SkyNow;
+  std::unique_ptr<CSkyDay> SkyDay;
+  // Home's moon spans, worked out once per Home.
+  std::optional<CMoonSpans> HomeMoonSpans;
 };

@@ -62,6 +62,26 @@ constexpr CFieldRow NumberRow(EField field, std::string_view name, EFieldKind ki
   return {field, name, kind, group, home, false, extra, false, read, nullptr};
 }
 
+// A UTC time of the sky's day, empty where there is none.
+template <std::string CSkyFields::*Member>
+CFieldValue SkyTime(const CRecord& r)
+{
+  const std::string& text = r.Sky.*Member;
+  return text.empty() ? Absent() : Text(text);
+}
+
+template <double CSkyPlace::*Member, CSkyPlace CSkyFields::*Body>
+CFieldValue SkyNumber(const CRecord& r)
+{
+  return Real(r.Valid && r.Sky.HasPlaces, (r.Sky.*Body).*Member);
+}
+
+constexpr CFieldRow SkyTimeRow(EField field, std::string_view name, EFieldGroup group,
+                               CFieldValue (*read)(const CRecord&), bool home = false)
+{
+  return {field, name, K::Text, group, home, false, true, false, read, nullptr};
+}
+
 // In the order of EField; the notations' fields take their names from the notations' table.
 constexpr std::array<CFieldRow, FieldCount> Rows = {{
     {EField::Input, "input", K::UserText, G::Input, false, false, false, false,
@@ -144,6 +164,28 @@ constexpr std::array<CFieldRow, FieldCount> Rows = {{
                             r.Ellipsoid ? r.Ellipsoid->BackBearingDeg : 0.0);
               },
               true, true),
+    NumberRow(EField::SunAzimuthDeg, "sun_azimuth_deg", K::Real, G::SkyNow,
+              SkyNumber<&CSkyPlace::AzimuthDeg, &CSkyFields::Sun>, true),
+    NumberRow(EField::SunElevationDeg, "sun_elevation_deg", K::Real, G::SkyNow,
+              SkyNumber<&CSkyPlace::ElevationDeg, &CSkyFields::Sun>, true),
+    NumberRow(EField::MoonAzimuthDeg, "moon_azimuth_deg", K::Real, G::SkyNow,
+              SkyNumber<&CSkyPlace::AzimuthDeg, &CSkyFields::Moon>, true),
+    NumberRow(EField::MoonElevationDeg, "moon_elevation_deg", K::Real, G::SkyNow,
+              SkyNumber<&CSkyPlace::ElevationDeg, &CSkyFields::Moon>, true),
+    NumberRow(EField::MoonDistanceKm, "moon_distance_km", K::Real, G::SkyNow,
+              SkyNumber<&CSkyPlace::DistanceKm, &CSkyFields::Moon>, true),
+    SkyTimeRow(EField::SunriseUtc, "sunrise_utc", G::SkyDay, SkyTime<&CSkyFields::Sunrise>),
+    SkyTimeRow(EField::SunsetUtc, "sunset_utc", G::SkyDay, SkyTime<&CSkyFields::Sunset>),
+    SkyTimeRow(EField::MoonriseUtc, "moonrise_utc", G::SkyDay, SkyTime<&CSkyFields::Moonrise>),
+    SkyTimeRow(EField::MoonsetUtc, "moonset_utc", G::SkyDay, SkyTime<&CSkyFields::Moonset>),
+    NumberRow(EField::HomeMoonAzimuthDeg, "home_moon_azimuth_deg", K::Real, G::SkyHome,
+              SkyNumber<&CSkyPlace::AzimuthDeg, &CSkyFields::HomeMoon>, true, true),
+    NumberRow(EField::HomeMoonElevationDeg, "home_moon_elevation_deg", K::Real, G::SkyHome,
+              SkyNumber<&CSkyPlace::ElevationDeg, &CSkyFields::HomeMoon>, true, true),
+    SkyTimeRow(EField::MutualMoonStartUtc, "mutual_moon_start_utc", G::SkyHome,
+               SkyTime<&CSkyFields::MutualStart>, true),
+    SkyTimeRow(EField::MutualMoonEndUtc, "mutual_moon_end_utc", G::SkyHome,
+               SkyTime<&CSkyFields::MutualEnd>, true),
 }};
 
 // A row out of place would give one field another's name and value.

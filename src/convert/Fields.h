@@ -45,9 +45,24 @@ enum class EField
   RangeEllipsoidKm,
   BearingEllipsoidDeg,
   BackBearingEllipsoidDeg,
+  // The sun and the moon (src/sky) at the conversion's instant, and the
+  // events of its UTC day; printed only when named.
+  SunAzimuthDeg,
+  SunElevationDeg,
+  MoonAzimuthDeg,
+  MoonElevationDeg,
+  MoonDistanceKm,
+  SunriseUtc,
+  SunsetUtc,
+  MoonriseUtc,
+  MoonsetUtc,
+  HomeMoonAzimuthDeg,
+  HomeMoonElevationDeg,
+  MutualMoonStartUtc,
+  MutualMoonEndUtc,
 };
 
-inline constexpr int FieldCount = static_cast<int>(EField::BackBearingEllipsoidDeg) + 1;
+inline constexpr int FieldCount = static_cast<int>(EField::MutualMoonEndUtc) + 1;
 
 enum class EFieldKind
 {
@@ -72,9 +87,12 @@ enum class EFieldGroup
   IrishGrid,
   Itm,
   Ellipsoid, // the WGS84 geodesic from Home
+  SkyNow,    // the sun and moon at the instant
+  SkyDay,    // the rises and sets of the instant's UTC day
+  SkyHome,   // the moon at Home, and above the window's elevation at both ends
 };
 
-inline constexpr int FieldGroupCount = static_cast<int>(EFieldGroup::Ellipsoid) + 1;
+inline constexpr int FieldGroupCount = static_cast<int>(EFieldGroup::SkyHome) + 1;
 
 // One field's value in a record. Present false: no value (an empty column,
 // JSON null); only the member of the field's kind is meaningful.

@@ -43,6 +43,13 @@ TEST(CliOptions, UsageErrorsSayWhy)
       {{"--rotator-timeout", "-1"}, "--rotator-timeout"},
       {{"--rotator-timeout", "1e300"}, "--rotator-timeout"},
       {{"--rotator", "h:4533", "--rotator-position", "--rotator-timeout", "nan"}, "--rotator-timeout"},
+      // The sun and moon's instant: malformed, not UTC, or beyond the years the ephemeris holds.
+      {{"--time", "yesterday"}, "--time: not an ISO 8601 time"},
+      {{"--time", "2026-02-30"}, "--time: day 30"},
+      {{"--time", "2026-03-20T25:00Z"}, "--time: hour 25"},
+      {{"--time", "2026-03-20T12:00+02:00"}, "--time: the time must be given in UTC"},
+      {{"--time", "1850-06-01"}, "--time: year 1850 out of range"},
+      {{"--fields", "home_moon_elevation_deg"}, "needs --home"},
   };
   for (const auto& c : cases)
   {

@@ -109,6 +109,7 @@ TEST(Fields, TableAndListsAgree)
     EXPECT_EQ(parsed, std::vector<EField>{field});
     // A range from Home is worked out only with a Home.
     EXPECT_EQ(IsHomeField(field), FieldGroup(field) == EFieldGroup::Range ||
-                                      FieldGroup(field) == EFieldGroup::Ellipsoid);
+                                      FieldGroup(field) == EFieldGroup::Ellipsoid ||
+                                      FieldGroup(field) == EFieldGroup::SkyHome);
   }
 }
