@@ -186,6 +186,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   if (std::string why = CheckGpsOptions(commandLine); !why.empty())
     return Usage(commandLine, why);
   if (std::string why = CheckLogbookCommand(commandLine); !why.empty())
+    return Usage(commandLine, why);
   if (std::string why = CheckSiteOptions(commandLine); !why.empty())
     return Usage(commandLine, why);
 

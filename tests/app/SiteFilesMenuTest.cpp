@@ -127,9 +127,16 @@ private slots:
     QMenu* menu = Window->SiteFiles->Menu;
     QVERIFY(bar->actions().contains(menu->menuAction()));
     QCOMPARE(menu->title(), QStringLiteral("&Sites"));
-    QCOMPARE(menu->actions().size(), 2);
+    // One Sites menu: Sites from Home follows after a separator.
+    int sitesMenus = 0;
+    for (QAction* item : bar->actions())
+      sitesMenus += item->text() == QStringLiteral("&Sites") ? 1 : 0;
+    QCOMPARE(sitesMenus, 1);
+    QCOMPARE(menu->actions().size(), 4);
     QCOMPARE(menu->actions()[0]->text(), QStringLiteral("&Import sites..."));
     QCOMPARE(menu->actions()[1]->text(), QStringLiteral("&Export sites..."));
+    QVERIFY(menu->actions()[2]->isSeparator());
+    QCOMPARE(menu->actions()[3]->text(), QStringLiteral("Sites from &Home"));
     QVERIFY2(bar->sizeHint().width() <= Window->width(),
              qPrintable(QStringLiteral("%1 > %2").arg(bar->sizeHint().width()).arg(Window->width())));
 
