@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -30,6 +31,7 @@ const char* const HostKey = "rotator/host";
 const char* const PortKey = "rotator/port";
 const char* const ParkKey = "rotator/park_azimuth";
 const char* const ThresholdKey = "rotator/threshold_deg";
+const char* const AzElKey = "rotator/az_el";
 constexpr double FullCircleDeg = 360.0;
 constexpr int AngleDecimals = 1;
 constexpr int PortMax = 65535;
@@ -70,6 +72,8 @@ void FitTitle(QDialog& dialog)
 } // namespace
 
 double RotatorParkAzimuth() { return StoredAngle(ParkKey, RotatorDefaultParkDeg, FullCircleDeg); }
+
+bool RotatorTurnsInElevation() { return VorlaneSettings().value(AzElKey, false).toBool(); }
 
 double RotatorTurnThreshold()
 {
@@ -351,6 +355,10 @@ void TRotatorMenu::OpenSettingsDialog()
   ThresholdEdit->setToolTip(tr("A turn closer than this to where the rotator is is not sent"));
   form->addRow(tr("&Park azimuth"), ParkEdit);
   form->addRow(tr("&Smallest turn sent"), ThresholdEdit);
+  AzElEdit = new QCheckBox(tr("Turns in &elevation too (az/el)"), dialog);
+  AzElEdit->setChecked(RotatorTurnsInElevation());
+  AzElEdit->setToolTip(tr("Lets the Sky window turn the antenna to the moon"));
+  form->addRow(AzElEdit);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   form->addRow(buttons);
   connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -359,6 +367,7 @@ void TRotatorMenu::OpenSettingsDialog()
     QSettings settings = VorlaneSettings();
     settings.setValue(ParkKey, ParkEdit->value());
     settings.setValue(ThresholdKey, ThresholdEdit->value());
+    settings.setValue(AzElKey, AzElEdit->isChecked());
   });
   SettingsDialog = dialog;
   dialog->open();
@@ -386,6 +395,22 @@ bool TRotatorMenu::TurnTo(double azimuth, std::string& why)
   return true;
 }
 
+bool TRotatorMenu::TurnToAzEl(double azimuth, double elevation, std::string& why)
+{
+  if (!Connected)
+  {
+    why = "rotator not connected: choose Rotator > Connect...";
+    return false;
+  }
+  if (!RotatorTurnsInElevation())
+  {
+    why = "the rotator turns in azimuth only: check Rotator > Settings... > Turns in elevation too";
+    return false;
+  }
+  Command(ECommand::Turn, RotatorBearing(azimuth), RotatorBearing(elevation));
+  return true;
+}
+
 bool TRotatorMenu::StopTurning(std::string& why)
 {
   if (!Connected)
@@ -397,22 +422,24 @@ bool TRotatorMenu::StopTurning(std::string& why)
   return true;
 }
 
-void TRotatorMenu::Command(ECommand command, double azimuth)
+void TRotatorMenu::Command(ECommand command, double azimuth, double elevation)
 {
   const std::uint64_t generation = Generation;
-  Post([this, generation, command, azimuth](CRotatorClient& client) {
-    const bool ok = command == ECommand::Turn ? client.SetPosition(azimuth) : client.Stop();
+  Post([this, generation, command, azimuth, elevation](CRotatorClient& client) {
+    const bool ok = command == ECommand::Turn ? client.SetPosition(azimuth, elevation) : client.Stop();
     const QString error = QString::fromStdString(client.Error());
     QMetaObject::invokeMethod(
         this,
-        [this, generation, command, azimuth, ok, error] {
+        [this, generation, command, azimuth, elevation, ok, error] {
           if (generation != Generation)
             return;
           if (!ok)
             ShowMessage(tr("Rotator: %1").arg(error));
           else if (command == ECommand::Turn)
           {
-            ShowMessage(tr("Rotator turning to %1").arg(Degrees(azimuth)));
+            ShowMessage(elevation == 0.0 ? tr("Rotator turning to %1").arg(Degrees(azimuth))
+                                         : tr("Rotator turning to %1, elevation %2")
+                                               .arg(Degrees(azimuth), Degrees(elevation)));
             Line.Turning(azimuth);
             ShowStatus();
           }

@@ -30,6 +30,7 @@
 class CRotatorClient;
 class CVorlaneLogic;
 class QAction;
+class QCheckBox;
 class QDialog;
 class QLabel;
 class QLineEdit;
@@ -47,6 +48,8 @@ inline constexpr std::chrono::milliseconds RotatorPollInterval{500};
 // settings; the defaults when none or a value out of range is stored.
 double RotatorParkAzimuth();
 double RotatorTurnThreshold();
+// Whether the user said the rotator turns in elevation too (Settings...).
+bool RotatorTurnsInElevation();
 
 // How long a message about a command stays in the status bar.
 inline constexpr std::chrono::milliseconds RotatorMessageTime{10000};
@@ -67,6 +70,9 @@ public:
   // false with the reason when not connected.
   bool TurnTo(double azimuth, std::string& why);
   bool StopTurning(std::string& why);
+  // Turns in azimuth and elevation (the moon, from the Sky window); false
+  // with the reason when not connected or the rotator is not az/el.
+  bool TurnToAzEl(double azimuth, double elevation, std::string& why);
   // The target while turning, else the last azimuth polled, if any.
   std::optional<double> Aim() const { return Line.Target() ? Line.Target() : Line.Azimuth(); }
   // For tests: a shorter time limit for the calls that follow.
@@ -95,6 +101,7 @@ public:
   QPointer<QDialog> SettingsDialog;
   QDoubleSpinBox* ParkEdit = nullptr;
   QDoubleSpinBox* ThresholdEdit = nullptr;
+  QCheckBox* AzElEdit = nullptr;
 
 private:
   struct CWorker;
@@ -119,7 +126,7 @@ private:
   void AskTurn(double azimuth);
   void StopClick();
   void Poll();
-  void Command(ECommand command, double azimuth);
+  void Command(ECommand command, double azimuth, double elevation = 0.0);
   void ShowMessage(const QString& message);
   void ShowStatus();
   void UpdateActions();

@@ -1,6 +1,9 @@
 #include "app/SkyForm.h"
 
+#include "app/RotatorMenu.h"
+#include "app/RotatorStatus.h"
 #include "app/SideWindow.h"
+#include "rotator/RotatorBearing.h"
 #include "app/VorlaneLogic.h"
 
 #include <QAction>
@@ -12,8 +15,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace
 {
@@ -53,6 +59,7 @@ TSkyForm::TSkyForm(QWidget* mainWindow, CVorlaneLogic& logic)
   shownLabel->setTextFormat(Qt::PlainText);
   form->addRow(shownLabel, TimeShown);
   ElevationEdit = new QDoubleSpinBox(this);
+  ElevationEdit->setLocale(QLocale::c()); // numbers without the user's decimal comma
   ElevationEdit->setRange(0.0, 60.0);
   ElevationEdit->setDecimals(1);
   ElevationEdit->setSuffix(tr(" deg"));
@@ -74,7 +81,33 @@ TSkyForm::TSkyForm(QWidget* mainWindow, CVorlaneLogic& logic)
   auto* mutualBox = new QGroupBox(tr("Mutual moon window"), this);
   (new QVBoxLayout(mutualBox))->addWidget(MutualShown = TextLabel(mutualBox));
   layout->addWidget(mutualBox);
+  auto* rotatorBox = new QGroupBox(tr("Rotator"), this);
+  auto* rotatorLayout = new QGridLayout(rotatorBox);
+  TurnMoon = new QPushButton(tr("Turn to the &moon"), rotatorBox);
+  TrackMoon = new QPushButton(tr("Trac&k the moon"), rotatorBox);
+  TrackMoon->setCheckable(true);
+  RotatorShown = TextLabel(rotatorBox);
+  // One above the other: the window stays as narrow as its texts.
+  rotatorLayout->addWidget(TurnMoon, 0, 0);
+  rotatorLayout->addWidget(TrackMoon, 1, 0);
+  rotatorLayout->addWidget(RotatorShown, 2, 0);
+  layout->addWidget(rotatorBox);
   layout->addStretch(1);
+  Track = new QTimer(this);
+  Track->setInterval(MoonTrackInterval);
+  connect(Track, &QTimer::timeout, this, [this] { AimAtMoon(true); });
+  connect(TurnMoon, &QPushButton::clicked, this, [this] { AimAtMoon(false); });
+  connect(TrackMoon, &QPushButton::toggled, this, [this](bool on) {
+    LastSent.reset();
+    if (!on)
+    {
+      Track->stop();
+      RotatorShown->setText(tr("Tracking stopped"));
+      return;
+    }
+    Track->start();
+    AimAtMoon(true);
+  });
 
   // Each keystroke in the time field: a time that reads takes effect, one
   // that does not says why in the line below.
@@ -106,6 +139,37 @@ void TSkyForm::ShowSky(const CSkyTexts& texts)
   HomeShown->setText(QString::fromStdString(texts.Home));
   LocationShown->setText(QString::fromStdString(texts.Location));
   MutualShown->setText(QString::fromStdString(texts.Mutual));
+}
+
+void TSkyForm::AimAtMoon(bool tracking)
+{
+  CSkyPlace moon;
+  std::string why;
+  if (!SkyLogic.MoonFromHome(moon))
+    why = "no Home: set Home first";
+  else if (moon.ElevationDeg < 0.0)
+    why = "the moon is below the horizon at Home (elevation " + RotatorDegrees(moon.ElevationDeg) + ")";
+  if (!why.empty())
+  {
+    RotatorShown->setText(tr("Moon not sent: %1").arg(QString::fromStdString(why)));
+    return;
+  }
+  const double threshold = RotatorTurnThreshold();
+  if (tracking && LastSent && AzimuthGap(LastSent->first, moon.AzimuthDeg) < threshold &&
+      std::fabs(LastSent->second - moon.ElevationDeg) < threshold)
+    return;
+  if (!TurnRotator || !TurnRotator(moon.AzimuthDeg, moon.ElevationDeg, why))
+  {
+    // Tracking ends; the reason is what stays shown.
+    if (TrackMoon->isChecked())
+      TrackMoon->setChecked(false);
+    RotatorShown->setText(tr("Moon not sent: %1").arg(QString::fromStdString(why)));
+    return;
+  }
+  LastSent = std::make_pair(moon.AzimuthDeg, moon.ElevationDeg);
+  RotatorShown->setText(tr("Sent: the moon at azimuth %1, elevation %2")
+                            .arg(QString::fromStdString(RotatorDegrees(RotatorBearing(moon.AzimuthDeg))),
+                                 QString::fromStdString(RotatorDegrees(RotatorBearing(moon.ElevationDeg)))));
 }
 
 void TSkyForm::showEvent(QShowEvent* event)

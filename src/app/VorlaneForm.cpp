@@ -427,6 +427,9 @@ void TVorlane::BuildMenu()
                                                    item->shortcut().toString(QKeySequence::NativeText)));
   QMenu* windows = BarMenu(*this, tr("&Windows"));
   Sky = std::make_unique<TSkyForm>(this, VorlaneLogic);
+  Sky->TurnRotator = [this](double azimuth, double elevation, std::string& why) {
+    return Rotator->TurnToAzEl(azimuth, elevation, why);
+  };
   SkyItem = windows->addAction(tr("S&ky"));
   SkyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
   connect(SkyItem, &QAction::triggered, this, [this] { Sky->ShowBeside(*this); });

@@ -1,7 +1,12 @@
 // The Sky window under the offscreen platform: Ctrl+K from the main window
 // opens it beside the main one, it follows every request, a typed time takes
 // effect or says why, and Escape closes it.
+#include "RotatorServers.h"
+#include "app/AppSettings.h"
+#include "app/RotatorMenu.h"
 #include "app/SkyForm.h"
+#include "locator/FixedText.h"
+#include "rotator/RotatorBearing.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 
@@ -16,9 +21,11 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 class SkyFormTest : public QObject
 {
@@ -56,6 +63,83 @@ private slots:
   {
     Window.reset();
     Objects.reset();
+  }
+
+  // London is Home; the moon stands at 53.7 degrees there at 00:00 UTC on
+  // 5 January 2026, at 58.9 two hours later, and below the horizon at noon
+  // (PyEphem). The fake daemon takes every command.
+  void TurnsAndTracksTheMoonWithAnAzElRotator()
+  {
+    CFakeRotator fake(EFakeRotator::Accepts);
+    Type("51.5074 N 0.1278 W");
+    QTest::mouseClick(Window->SetHome, Qt::LeftButton);
+    Sky()->ShowBeside(*Window);
+    QTest::keyClicks(Sky()->TimeEdit, "2026-01-05T00:00Z");
+    Window->Rotator->ConnectTo("127.0.0.1", fake.Port());
+    const auto sent = [&] {
+      CSkyPlace moon;
+      return Sky()->Sky().MoonFromHome(moon)
+                 ? "P " + FixedText(RotatorBearing(moon.AzimuthDeg), 7, 1) + " " +
+                       FixedText(RotatorBearing(moon.ElevationDeg), 7, 1) + "\n"
+                 : std::string("no moon");
+    };
+    // The turns sent, without the polls of the position between them.
+    const auto turns = [&] {
+      std::string lines;
+      const std::string all = fake.Received();
+      for (std::size_t at = 0; at < all.size();)
+      {
+        const std::size_t end = all.find('\n', at);
+        const std::string line = all.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        if (line.rfind("P ", 0) == 0)
+          lines += line;
+        at = end == std::string::npos ? all.size() : end + 1;
+      }
+      return QString::fromStdString(lines);
+    };
+    const std::string midnight = sent();
+    QVERIFY2(midnight.rfind("P 13", 0) == 0, midnight.c_str()); // about 138 degrees
+
+    // Not an az/el rotator yet: nothing is sent, and the window says why.
+    VorlaneSettings().setValue("rotator/az_el", false);
+    QTest::mouseClick(Sky()->TurnMoon, Qt::LeftButton);
+    QVERIFY(Sky()->RotatorShown->text().contains("turns in azimuth only"));
+    VorlaneSettings().setValue("rotator/az_el", true);
+    QTest::mouseClick(Sky()->TurnMoon, Qt::LeftButton);
+    QVERIFY2(Sky()->RotatorShown->text().startsWith("Sent: the moon at azimuth 13"),
+             qPrintable(Sky()->RotatorShown->text()));
+    QTRY_COMPARE(turns(), QString::fromStdString(midnight));
+
+    // Tracking sends at once, then only when the moon has moved the smallest turn.
+    Sky()->Track->setInterval(100);
+    QTest::mouseClick(Sky()->TrackMoon, Qt::LeftButton);
+    QVERIFY(Sky()->TrackMoon->isChecked());
+    QTRY_COMPARE(turns(), QString::fromStdString(midnight + midnight));
+    QTest::qWait(500);
+    QCOMPARE(turns(), QString::fromStdString(midnight + midnight));
+    Sky()->TimeEdit->clear();
+    QTest::keyClicks(Sky()->TimeEdit, "2026-01-05T02:00Z");
+    const std::string later = sent();
+    QVERIFY(later != midnight);
+    QTRY_COMPARE(turns(), QString::fromStdString(midnight + midnight + later));
+
+    // Below the horizon: not sent, said, and tracking goes on.
+    Sky()->TimeEdit->clear();
+    QTest::keyClicks(Sky()->TimeEdit, "2026-01-05T12:00Z");
+    QTRY_VERIFY(Sky()->RotatorShown->text().startsWith("Moon not sent: the moon is below the horizon at Home"));
+    QVERIFY(Sky()->TrackMoon->isChecked());
+    QTest::mouseClick(Sky()->TrackMoon, Qt::LeftButton);
+    QVERIFY(!Sky()->Track->isActive());
+    QCOMPARE(turns(), QString::fromStdString(midnight + midnight + later));
+
+    // A rotator that is not connected ends tracking with the reason.
+    Window->Rotator->Disconnect();
+    Sky()->TimeEdit->clear();
+    QTest::keyClicks(Sky()->TimeEdit, "2026-01-05T00:00Z");
+    QTest::mouseClick(Sky()->TrackMoon, Qt::LeftButton);
+    QVERIFY(!Sky()->TrackMoon->isChecked());
+    QVERIFY(Sky()->RotatorShown->text().contains("rotator not connected"));
+    VorlaneSettings().remove("rotator/az_el");
   }
 
   void MenuItemIsInWindowsWithCtrlK()
