@@ -33,6 +33,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -605,6 +607,20 @@ private slots:
       const int left = atRight ? screen.right() + 1 - Window->frameGeometry().width() : screen.left();
       Window->move(left, screen.top());
       QTRY_COMPARE(Window->frameGeometry().left(), left);
+      // Under load the window manager may move it once more after that: the
+      // side windows are placed beside where it settles (300 ms unmoved).
+      QRect settled;
+      auto since = std::chrono::steady_clock::now();
+      QTRY_VERIFY_WITH_TIMEOUT(
+          [&] {
+            if (Window->frameGeometry() != settled)
+            {
+              settled = Window->frameGeometry();
+              since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since > std::chrono::milliseconds(300);
+          }(),
+          WindowSystemTime);
       TProfileForm* form = Window->Profile->Form();
       auto* details = Window->findChild<TDetailsForm*>("Details");
       Window->Profile->Action->trigger();
