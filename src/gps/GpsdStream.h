@@ -1,9 +1,11 @@
 // CGpsdStream: what gpsd says, from the bytes of its JSON watch stream. Each
-// line is unpacked by libgps (gpsd's own reader); a fix of mode 2 or 3 with a
+// line is one report, of which the class, mode, lat and lon (TPV) and the
+// satellites used (SKY) are read; a fix of mode 2 or 3 with a
 // position on the globe is reported with the satellites used (from gpsd's sky
 // reports, -1 until one came), and the loss of a fix once when it happens.
 // Degrees, north and east positive. A line longer than GpsdLineMaxBytes, or
-// one libgps cannot read, is dropped and counted. Nothing throws.
+// one that is not a JSON object, is dropped and counted. libgps's own reader
+// is not used: it loops for ever on some damaged lines. Nothing throws.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-struct gps_data_t;
 
 inline constexpr char GpsdDefaultHost[] = "localhost";
 inline constexpr int GpsdDefaultPort = 2947;
@@ -46,7 +46,6 @@ public:
 private:
   void Line(std::string& line, const std::function<void(const CGpsReport&)>& report);
 
-  std::unique_ptr<gps_data_t> Data;
   std::string Pending;
   bool Skipping = false; // inside a line already too long
   int Dropped = 0;

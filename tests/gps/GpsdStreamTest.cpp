@@ -89,8 +89,9 @@ TEST(GpsdStream, LinesThatAreNoFixAreDroppedOrPassedOver)
       {"a position off the globe", R"({"class":"TPV","mode":3,"lat":91.0,"lon":0.0})", 0},
       {"a mode 3 without a position", R"({"class":"TPV","mode":3})", 0},
       {"an unknown class", R"({"class":"NOISE","mode":3,"lat":1.0,"lon":2.0})", 0},
-      // libgps passes over what it cannot read without saying so.
-      {"a broken object", R"({"class":"TPV","mode":3,"lat":)", 0},
+      {"a broken object", R"({"class":"TPV","mode":3,"lat":)", 1},
+      {"a position in a nested object", R"({"class":"TPV","mode":3,"x":{"lat":1.0,"lon":2.0}})", 0},
+      {"a mode inside a string", R"({"class":"TPV","tag":"\"mode\":3,\"lat\":1,\"lon\":2"})", 0},
   };
   for (const CCase& c : cases)
   {
