@@ -137,14 +137,14 @@ public:
   {
     std::uint64_t day = 0;
     std::uint32_t milliseconds = 0;
-    std::uint64_t spec = 0;
-    if (!Unsigned(8, day) || !U32(milliseconds) || !Unsigned(1, spec))
+    std::uint64_t timeKind = 0;
+    if (!Unsigned(8, day) || !U32(milliseconds) || !Unsigned(1, timeKind))
       return false;
     if (milliseconds >= MillisecondsPerDay && milliseconds != NullTime)
       return Fail(EWsjtxDrop::BadTime);
-    if (spec == TimeLocal || spec == TimeUtc)
+    if (timeKind == TimeLocal || timeKind == TimeUtc)
       return true;
-    if (spec != TimeOffset)
+    if (timeKind != TimeOffset)
       return Fail(EWsjtxDrop::BadTime); // a time zone's fields have no fixed size
     std::uint32_t offset = 0;
     if (!U32(offset))

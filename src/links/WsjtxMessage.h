@@ -49,7 +49,7 @@ enum class EWsjtxDrop
   BadType,    // beyond the types WSJT-X defines
   BadLength,  // a utf8 count beyond the datagram
   BadUtf8,
-  BadTime,    // a date and time in a time zone or with a bad time spec
+  BadTime,    // a date and time in a time zone or with an unknown kind of time
   BadValue,   // a yes/no byte that is neither 0 nor 1
 };
 

@@ -34,7 +34,7 @@ public:
     return *this;
   }
   CWsjtxBytes& NullText() { return U32(0xffffffff); }
-  // A UTC time: Julian day, milliseconds since midnight, spec 1.
+  // A UTC time: Julian day, milliseconds since midnight, kind of time 1 (UTC).
   CWsjtxBytes& UtcTime(std::uint64_t day, std::uint32_t ms) { return U64(day).U32(ms).U8(1); }
   CWsjtxBytes& Header(std::uint32_t type, std::string_view id = "WSJT-X", std::uint32_t schema = 3)
   {
