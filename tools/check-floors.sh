@@ -2,7 +2,7 @@
 # Fails when a file of src/ includes a folder above its own floor, or when
 # the two front ends include each other. Floors, lowest first:
 #   0 locator net   1 terrain datum grids rotator gps sky   2 sites paths logbook links
-#   3 convert
+#   3 convert map
 #   4 app cli
 # Folders of one floor may include each other, but app and cli never do.
 set -eu
@@ -13,7 +13,7 @@ floor() {
     locator|net) echo 0 ;;
     terrain|datum|grids|rotator|gps|sky) echo 1 ;;
     sites|paths|logbook|links) echo 2 ;;
-    convert) echo 3 ;;
+    convert|map) echo 3 ;;
     app|cli) echo 4 ;;
     *) echo unknown ;;
   esac
