@@ -9,8 +9,9 @@
 // WaitForPending (it runs an event loop until the view's tiles are in or the
 // limit passes) and draws again. Changed options: make a new one.
 //
-// Failures are values: a source that cannot be made is absent from Rasters()
-// and Problems() says why; each source's Problem() tells about its tiles.
+// Failures are values: a source asked for but unusable (a damaged MBTiles
+// file, a bad address template) is still made and its Problem() says why;
+// Problems() gathers every source's.
 #pragma once
 
 #include "map/MapRenderer.h"
@@ -52,12 +53,11 @@ public:
   void SetTileArrived(std::function<void()> arrived);
   // Every source's pending tiles in, or the limit passed (shared by all).
   void WaitForPending(std::chrono::milliseconds limit);
-  // Why a source asked for could not be made ("no such template field {s}").
-  const std::vector<std::string>& Problems() const { return MakeProblems; }
+  // Each source's current problem, for the status line; empty when none.
+  std::vector<std::string> Problems() const;
 
 private:
   std::unique_ptr<CMapTileSource> ReliefSource;
   std::unique_ptr<CMapTileSource> OnlineSource;
   std::unique_ptr<CMapTileSource> MbTilesSource;
-  std::vector<std::string> MakeProblems;
 };
