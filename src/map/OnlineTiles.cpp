@@ -25,6 +25,8 @@
 namespace
 {
 constexpr std::size_t MaxTemplateLength = 2000;
+// Failed tiles remembered so as not to ask again at once; older ones are let go past this.
+constexpr std::size_t MaxFailedKept = 1024;
 using CClock = std::chrono::steady_clock;
 
 void ReplaceAll(std::string& text, std::string_view field, const std::string& value)
@@ -157,6 +159,12 @@ struct COnlineTileSource::CState
     }
     else
     {
+      if (Failed.size() >= MaxFailedKept)
+      {
+        std::erase_if(Failed, [](const auto& entry) { return CClock::now() - entry.second >= OnlineRetryAfter; });
+        if (Failed.size() >= MaxFailedKept)
+          Failed.clear();
+      }
       Failed[key] = CClock::now();
       LastProblem = "Online tiles: " + problem;
     }

@@ -128,7 +128,8 @@ CReliefTileSource::CReliefTileSource(std::string folder)
       std::shared_ptr<CTerrainSources> terrain;
       try
       {
-        terrain = std::make_shared<CTerrainSources>(folder);
+        terrain = std::make_shared<CTerrainSources>(folder, ETerrainReading::Cached,
+                                                    std::make_shared<CTileCache>(ReliefTerrainCacheBytes));
       }
       catch (const std::exception& error)
       {

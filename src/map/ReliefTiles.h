@@ -5,7 +5,8 @@
 // them; slopes are exaggerated more the further out the zoom, so hills still
 // show. A pixel is grey at ReliefOpacity over land, clear over the sea (flat:
 // nothing to shade) and where no file has a height. Tiles are made on a
-// worker thread and kept in memory (ReliefMemoryTiles, 256 KiB each); below
+// worker thread and kept in memory (ReliefMemoryTiles, 256 KiB each; the
+// worker's terrain reader holds at most ReliefTerrainCacheBytes); below
 // MinReliefZoom there is no relief (a tile would span too many terrain files).
 // A folder that gives no height anywhere just gives no tiles.
 #pragma once
@@ -24,6 +25,8 @@ inline constexpr int ReliefSampleStepPx = 4;
 inline constexpr int MinReliefZoom = 5;
 inline constexpr std::size_t ReliefMemoryTiles = 192; // 48 MiB
 inline constexpr double ReliefOpacity = 0.5;
+// Four whole GTOPO30 tiles, as many as one map tile at MinReliefZoom may span.
+inline constexpr std::size_t ReliefTerrainCacheBytes = std::size_t{256} << 20;
 
 // One tile, z x y in the XYZ scheme; nullopt when no pixel of it has a height.
 std::optional<QImage> MakeReliefTile(CTerrainSources& terrain, int z, int x, int y,
