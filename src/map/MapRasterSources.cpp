@@ -5,6 +5,7 @@
 #include "map/ReliefTiles.h"
 
 #include <algorithm>
+#include <utility>
 
 CMapRasterSources::CMapRasterSources(const CMapRasterOptions& options)
 {
@@ -45,12 +46,15 @@ void CMapRasterSources::WaitForPending(std::chrono::milliseconds limit)
     }
 }
 
-std::vector<std::string> CMapRasterSources::Problems() const
+const std::vector<std::string>& CMapRasterSources::Problems() const
 {
-  std::vector<std::string> problems;
-  for (const CMapTileSource* source : {ReliefSource.get(), OnlineSource.get(), MbTilesSource.get()})
+  LastProblems.clear();
+  // The names the renderer gives the layers in its own problems.
+  const std::pair<const CMapTileSource*, const char*> sources[] = {
+    {ReliefSource.get(), "relief"}, {OnlineSource.get(), "online tiles"}, {MbTilesSource.get(), "MBTiles"}};
+  for (const auto& [source, name] : sources)
     if (source != nullptr)
       if (std::string problem = source->Problem(); !problem.empty())
-        problems.push_back(std::move(problem));
-  return problems;
+        LastProblems.push_back(name + (": " + problem));
+  return LastProblems;
 }

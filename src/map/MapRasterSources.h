@@ -10,8 +10,9 @@
 // limit passes) and draws again. Changed options: make a new one.
 //
 // Failures are values: a source asked for but unusable (a damaged MBTiles
-// file, a bad address template) is still made and its Problem() says why;
-// Problems() gathers every source's.
+// file, a bad address template) is still made and its Problem() says why
+// (CMapRenderer::Problems() passes those on for the layers shown);
+// Problems() gathers every source's, each after the name of its layer.
 #pragma once
 
 #include "map/MapRenderer.h"
@@ -53,11 +54,13 @@ public:
   void SetTileArrived(std::function<void()> arrived);
   // Every source's pending tiles in, or the limit passed (shared by all).
   void WaitForPending(std::chrono::milliseconds limit);
-  // Each source's current problem, for the status line; empty when none.
-  std::vector<std::string> Problems() const;
+  // Each source's current problem ("relief: ...", "online tiles: ...",
+  // "MBTiles: ..."), as of this call; empty when none.
+  const std::vector<std::string>& Problems() const;
 
 private:
   std::unique_ptr<CMapTileSource> ReliefSource;
   std::unique_ptr<CMapTileSource> OnlineSource;
   std::unique_ptr<CMapTileSource> MbTilesSource;
+  mutable std::vector<std::string> LastProblems;
 };

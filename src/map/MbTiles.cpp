@@ -113,7 +113,7 @@ std::optional<QImage> CMbTilesFile::Tile(int z, int x, int y, std::string& probl
   if (sqlite3_prepare_v2(Db, "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND tile_column = ?2 AND tile_row = ?3",
                          -1, &select.Handle, nullptr) != SQLITE_OK)
   {
-    problem = "MBTiles: " + Message(Db);
+    problem = Message(Db);
     return std::nullopt;
   }
   sqlite3_bind_int(select.Handle, 1, z);
@@ -125,21 +125,21 @@ std::optional<QImage> CMbTilesFile::Tile(int z, int x, int y, std::string& probl
   const std::string where = std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y);
   if (step != SQLITE_ROW)
   {
-    problem = "MBTiles tile " + where + ": " + Message(Db);
+    problem = "tile " + where + ": " + Message(Db);
     return std::nullopt;
   }
   const void* blob = sqlite3_column_blob(select.Handle, 0);
   const int bytes = sqlite3_column_bytes(select.Handle, 0);
   if (blob == nullptr || bytes <= 0)
   {
-    problem = "MBTiles tile " + where + ": the tile is empty";
+    problem = "tile " + where + ": the tile is empty";
     return std::nullopt;
   }
   std::string reason;
   std::optional<QImage> image =
     DecodeMapTile(std::string_view(static_cast<const char*>(blob), std::size_t(bytes)), reason);
   if (!image)
-    problem = "MBTiles tile " + where + ": " + reason;
+    problem = "tile " + where + ": " + reason;
   return image;
 }
 
@@ -161,8 +161,6 @@ std::string FindMbTilesFile(const std::string& folder)
 CMbTilesSource::CMbTilesSource(const std::string& path)
 {
   std::shared_ptr<CMbTilesFile> file = CMbTilesFile::Open(path, OpenProblem);
-  if (!OpenProblem.empty())
-    OpenProblem = "MBTiles: " + OpenProblem;
   if (file == nullptr)
     return;
   AttributionText = file->Attribution();

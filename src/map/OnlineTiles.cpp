@@ -166,7 +166,7 @@ struct COnlineTileSource::CState
           Failed.clear();
       }
       Failed[key] = CClock::now();
-      LastProblem = "Online tiles: " + problem;
+      LastProblem = problem;
     }
     Pump();
     if (Waiting != nullptr && Idle())
@@ -193,12 +193,12 @@ COnlineTileSource::COnlineTileSource(const std::string& urlTemplate, const std::
 {
   if (std::optional<std::string> problem = CheckTileTemplate(urlTemplate))
   {
-    State->LastProblem = "Online tiles: " + *problem;
+    State->LastProblem = *problem;
     return;
   }
   if (QCoreApplication::instance() == nullptr)
   {
-    State->LastProblem = "Online tiles: no event loop to fetch them with";
+    State->LastProblem = "no event loop to fetch them with";
     return;
   }
   State->Template = urlTemplate;

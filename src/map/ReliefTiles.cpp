@@ -133,7 +133,7 @@ CReliefTileSource::CReliefTileSource(std::string folder)
       }
       catch (const std::exception& error)
       {
-        problem = std::string("Relief: ") + error.what();
+        problem = error.what();
         return {};
       }
       return [terrain](const CMapTileKey& key) {
@@ -144,7 +144,7 @@ CReliefTileSource::CReliefTileSource(std::string folder)
         }
         catch (const std::exception& error)
         {
-          result.Problem = std::string("Relief: ") + error.what();
+          result.Problem = error.what();
         }
         return result;
       };

@@ -109,7 +109,7 @@ TEST(MapRasterSources, OnlyWhatTheOptionsAskForEachUnusableOneSaysWhy)
   ASSERT_TRUE(sources.Rasters().MbTiles && sources.Rasters().Online);
   const std::vector<std::string> problems = sources.Problems();
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0].rfind("Online tiles: ", 0), 0u) << problems[0];
-  EXPECT_EQ(problems[1].rfind("MBTiles: ", 0), 0u) << problems[1];
+  EXPECT_EQ(problems[0].rfind("online tiles: the tile address may hold only", 0), 0u) << problems[0];
+  EXPECT_EQ(problems[1].rfind("MBTiles: " + folder.Path("broken.mbtiles"), 0), 0u) << problems[1];
 }
 } // namespace

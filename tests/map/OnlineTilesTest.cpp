@@ -123,7 +123,6 @@ TEST_F(OnlineTiles, ABadAnswerIsAProblemAndNotAskedAgainAtOnce)
     const std::vector<CMapTileSpot> spots = {{3, 1, 2, 0, 0}};
     EXPECT_FALSE(Fetch(source, spots)[0].has_value());
     EXPECT_NE(source.Problem().find(c.Problem), std::string::npos) << source.Problem();
-    EXPECT_EQ(source.Problem().rfind("Online tiles: ", 0), 0u) << source.Problem();
     // Asked again by the next paint: no request hammers the server.
     EXPECT_FALSE(Fetch(source, spots)[0].has_value());
     EXPECT_EQ(Server.Stats()["requests"].toInt(), 1);
