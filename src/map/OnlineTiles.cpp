@@ -80,6 +80,7 @@ struct COnlineTileSource::CState
   std::string AttributionText;
   std::string Host;
   std::string LastProblem;
+  std::chrono::milliseconds Timeout = OnlineTimeout;
   std::unique_ptr<QObject> Context; // owns the connections, cut first on destruction
   std::unique_ptr<QNetworkAccessManager> Manager;
 
@@ -116,9 +117,15 @@ struct COnlineTileSource::CState
   {
     QNetworkRequest request(QUrl(QString::fromStdString(TileAddress(Template, key.Z, key.X, key.Y))));
     request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(OnlineUserAgent()));
-    request.setTransferTimeout(int(OnlineTimeout.count()));
+    request.setTransferTimeout(int(Timeout.count()));
     QNetworkReply* reply = Manager->get(request);
     InFlight[key] = reply;
+    // The transfer timeout only catches silence; a server trickling bytes
+    // must not hold one of the two slots for longer either.
+    QTimer::singleShot(Timeout, reply, [reply] {
+      reply->setProperty("timedOut", true);
+      reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, Context.get(),
                      [reply](qint64 received, qint64 total) {
                        const auto limit = qint64(MaxMapTileBytes);
@@ -140,6 +147,9 @@ struct COnlineTileSource::CState
     std::optional<QImage> image;
     if (reply->property("tooLarge").toBool())
       problem = "tile " + Where(key) + " is larger than " + std::to_string(MaxMapTileBytes) + " bytes";
+    else if (reply->property("timedOut").toBool() || reply->error() == QNetworkReply::OperationCanceledError ||
+             reply->error() == QNetworkReply::TimeoutError)
+      problem = Host + " did not send tile " + Where(key) + " within " + std::to_string(Timeout.count()) + " ms";
     else if (reply->error() != QNetworkReply::NoError && status != 0)
       problem = Host + " answered " + std::to_string(status) + " for tile " + Where(key);
     else if (reply->error() != QNetworkReply::NoError)
@@ -188,9 +198,10 @@ struct COnlineTileSource::CState
 };
 
 COnlineTileSource::COnlineTileSource(const std::string& urlTemplate, const std::string& attribution,
-                                     const std::string& cacheFolder)
+                                     const std::string& cacheFolder, std::chrono::milliseconds timeout)
   : State(std::make_unique<CState>())
 {
+  State->Timeout = timeout;
   if (std::optional<std::string> problem = CheckTileTemplate(urlTemplate))
   {
     State->LastProblem = *problem;

@@ -2,7 +2,7 @@
 // MinMapZoom..MaxMapZoom, never a bulk download): at most
 // MaxOnlineRequests in flight, the rest queued newest first and dropped once
 // the view has moved on; each request with a User-Agent naming Vorlane and
-// its version, a timeout and a byte limit; answers kept in a disk cache that
+// its version, a time limit for the whole answer and a byte limit; answers kept in a disk cache that
 // honours the server's expiry headers (Expires, Cache-Control, ETag), and in
 // memory. Lives on one thread with an event loop. Failures are values: an
 // unreachable server, an error answer or a bad tile give Problem(), and the
@@ -36,7 +36,8 @@ class COnlineTileSource : public CMapTileSource
 {
 public:
   // cacheFolder empty: no disk cache. attribution empty: the server's host.
-  COnlineTileSource(const std::string& urlTemplate, const std::string& attribution, const std::string& cacheFolder);
+  COnlineTileSource(const std::string& urlTemplate, const std::string& attribution, const std::string& cacheFolder,
+                    std::chrono::milliseconds timeout = OnlineTimeout);
   ~COnlineTileSource() override;
 
   std::optional<QImage> Tile(const CMapTileSpot& spot) override;

@@ -142,6 +142,15 @@ TEST_F(OnlineTiles, AnUnreachableServerIsAProblem)
   EXPECT_EQ(source.Attribution(), "OSM");
 }
 
+TEST_F(OnlineTiles, AServerTooSlowIsGivenUpOn)
+{
+  COnlineTileSource source(Server.Template("hang"), "", "", 600ms);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Fetch(source, {{6, 1, 1, 0, 0}})[0].has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+  EXPECT_NE(source.Problem().find("did not send tile 6/1/1 within 600 ms"), std::string::npos) << source.Problem();
+}
+
 TEST_F(OnlineTiles, QueuedTilesOfAViewLeftBehindAreNeverFetched)
 {
   COnlineTileSource source(Server.Template("slower"), "", "");

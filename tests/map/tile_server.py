@@ -4,6 +4,7 @@ prints as the first line of its output. Paths are /MODE/Z/X/Y.png:
   tiles    a 256-pixel PNG, fresh for an hour (Cache-Control, ETag)
   slow     the same after 0.4 s
   slower   the same after 1.5 s
+  hang     the same after 5 s
   stale    the same, to be revalidated each time (no-cache), answering 304 to its ETag
   garbage  200 with bytes that are no image
   fail     500
@@ -95,8 +96,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 time.sleep(0.4)
             elif mode == "slower":
                 time.sleep(1.5)
+            elif mode == "hang":
+                time.sleep(5)
             png = [("Content-Type", "image/png"), ("ETag", etag)]
-            if mode in ("tiles", "slow", "slower"):
+            if mode in ("tiles", "slow", "slower", "hang"):
                 self.send_bytes(200, png_tile(z, x, y), png + [("Cache-Control", "public, max-age=3600")])
             elif mode == "stale":
                 if self.headers.get("If-None-Match") == etag:
