@@ -36,7 +36,7 @@ struct CMapOverlay
 // A level's lines show when its cells span this many pixels, its labels from the second figure.
 inline constexpr double MapGridMinCellPx = 8.0;
 inline constexpr double MapMaidenheadMinCellPx = 20.0;
-inline constexpr double MapGridLabelCellPx = 56.0;
+inline constexpr double MapGridLabelCellPx = 80.0;
 // Grid lines are straight to well under a pixel between samples this far apart.
 inline constexpr double MapGridSamplePx = 96.0;
 // More lines than this in one level and the level is left out (the next coarser one shows).

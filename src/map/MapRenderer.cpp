@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -261,7 +262,9 @@ void CMapRenderer::Draw(QPainter& painter, const CMapViewport& view, const CMapS
       State->Problems.push_back(std::string(grid.Name) + ": " + overlay.Problem);
     for (const CMapLine& line : overlay.Lines)
     {
-      painter.setPen(QPen(grid.Colour, MapGridWidthPx + MapGridWeightWidthPx * line.Weight));
+      QColor colour = grid.Colour;
+      colour.setAlpha(std::min(255, MapFinestGridAlpha + MapGridWeightAlpha * line.Weight));
+      painter.setPen(QPen(colour, MapGridWidthPx + MapGridWeightWidthPx * line.Weight));
       painter.drawPolyline(Polyline(line));
     }
     overlays.emplace_back(std::move(overlay), grid.Colour);

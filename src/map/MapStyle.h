@@ -26,6 +26,9 @@ inline constexpr double MapCoastWidthPx = 1.0;
 inline constexpr double MapBorderWidthPx = 0.8;
 inline constexpr double MapGridWidthPx = 1.0;
 inline constexpr double MapGridWeightWidthPx = 0.6; // added per coarser level
+// The finest grid lines shown are faint, the coarser ones stronger.
+inline constexpr int MapFinestGridAlpha = 110;
+inline constexpr int MapGridWeightAlpha = 80;
 inline constexpr double MapPathWidthPx = 2.0;
 inline constexpr double MapSiteRadiusPx = 4.0;
 inline constexpr double MapMarkerPx = 12.0;
