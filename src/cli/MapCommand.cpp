@@ -4,6 +4,7 @@
 #include "cli/LineInput.h"
 #include "cli/SiteCommand.h"
 #include "convert/Conversion.h"
+#include "map/MapRasterSources.h"
 #include "map/MapRenderer.h"
 #include "map/NaturalEarth.h"
 
@@ -12,6 +13,7 @@
 #include <QImage>
 
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <ostream>
 
@@ -20,6 +22,8 @@ namespace
 constexpr int ExitWritten = 0;
 constexpr int ExitNotWritten = 1;
 constexpr int ExitUsage = 2;
+// A map run waits this long at most for its relief and MBTiles tiles.
+constexpr std::chrono::seconds MapTileWaitLimit{120};
 
 bool ReadWhole(std::string_view text, int& value)
 {
@@ -53,16 +57,20 @@ bool ReadPlace(CLocationReader& reader, const std::string& text, CMapLatLon& pla
   return true;
 }
 
+// Qt's own notes (a missing runtime folder and the like) are not the user's business.
+void QuietQt(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 // Painting text needs a GUI application; only a map run pays for one.
-void EnsureGuiApplication()
+std::unique_ptr<QGuiApplication> MakeGuiApplication()
 {
   if (QGuiApplication::instance())
-    return;
+    return nullptr;
+  qInstallMessageHandler(QuietQt);
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static int argc = 1;
   static char name[] = "vorlane-cli";
   static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QGuiApplication> application(new QGuiApplication(argc, argv));
+  return std::make_unique<QGuiApplication>(argc, argv);
 }
 } // namespace
 
@@ -147,11 +155,19 @@ int RunMapCommand(const CCommandLine& commandLine, std::ostream& err)
       scene.Sites.push_back({site.GetName(), site.GetLocation().GetLatitude(), site.GetLocation().GetLongitude()});
   }
 
-  EnsureGuiApplication();
+  const std::unique_ptr<QGuiApplication> application = MakeGuiApplication();
   const CMapViewport view(centre.Latitude, centre.Longitude, map.ZoomLevel, map.Width, map.Height);
   std::string folder = FindNaturalEarthFolder();
   CMapRenderer renderer(folder.empty() ? std::string(NaturalEarthFolderName) : folder);
-  const QImage image = RenderMapImage(renderer, view, scene, CMapRasters{});
+  CMapRasterOptions rasterOptions;
+  rasterOptions.Folder = commandLine.Options.TerrainDirectory;
+  rasterOptions.Relief = scene.Layers.Has(EMapLayer::Relief);
+  rasterOptions.MbTiles = scene.Layers.Has(EMapLayer::MbTiles);
+  CMapRasterSources sources(rasterOptions);
+  // The first drawing asks for the view's tiles; the second has them.
+  RenderMapImage(renderer, view, scene, sources.Rasters());
+  sources.WaitForPending(MapTileWaitLimit);
+  const QImage image = RenderMapImage(renderer, view, scene, sources.Rasters());
   for (const std::string& problem : renderer.Problems())
     err << ProgramName << ": map: " << problem << '\n';
   if (!image.save(QString::fromStdString(map.File), "PNG"))
