@@ -65,27 +65,28 @@ QPolygonF ClipToBox(const QPolygonF& polygon, const QRectF& box)
   return a;
 }
 
-// The rings in view, on every copy of the world the view shows, as one path.
-QPainterPath RingsInView(const std::vector<CMapRing>& rings, const CMapViewport& view)
+// The rings within a box of world pixels (x unwrapped: any copy of the world),
+// as one path whose origin is the box's top left corner.
+QPainterPath RingsInBox(const std::vector<CMapRing>& rings, int zoom, const QRectF& worldBox)
 {
   QPainterPath path;
   path.setFillRule(Qt::OddEvenFill);
-  const double world = MapWorldSizePx(view.Zoom());
-  const CMapPixel topLeft = view.WorldPixelAt(0.0, 0.0);
-  const double w = view.Width(), h = view.Height();
-  const QRectF box(-ClipMarginPx, -ClipMarginPx, w + 2 * ClipMarginPx, h + 2 * ClipMarginPx);
-  const long firstCopy = long(std::floor(topLeft.X / world));
-  const long lastCopy = long(std::floor((topLeft.X + w) / world));
+  const double world = MapWorldSizePx(zoom);
+  const QRectF box(-ClipMarginPx, -ClipMarginPx, worldBox.width() + 2 * ClipMarginPx,
+                   worldBox.height() + 2 * ClipMarginPx);
+  const long firstCopy = long(std::floor(worldBox.left() / world));
+  const long lastCopy = long(std::floor(worldBox.right() / world));
   QPolygonF polygon;
   for (long k = firstCopy; k <= lastCopy; ++k)
   {
-    const double ox = k * world - topLeft.X, oy = -topLeft.Y;
+    const double ox = k * world - worldBox.left(), oy = -worldBox.top();
     for (const CMapRing& ring : rings)
     {
       if (ring.MaxX * world + ox < box.left() || ring.MinX * world + ox > box.right() ||
           ring.MaxY * world + oy < box.top() || ring.MinY * world + oy > box.bottom())
         continue;
       polygon.clear();
+      polygon.reserve(qsizetype(ring.Points.size()));
       QPointF last(1e300, 1e300);
       bool outside = false;
       for (const CMapPixel& p : ring.Points)
@@ -104,6 +105,15 @@ QPainterPath RingsInView(const std::vector<CMapRing>& rings, const CMapViewport&
     }
   }
   return path;
+}
+
+// Lines are drawn with cosmetic pens: the painter has no scale, and Qt strokes
+// those far faster than outlined ones.
+QPen LinePen(const QColor& colour, double width, Qt::PenStyle style = Qt::SolidLine)
+{
+  QPen pen(colour, width, style);
+  pen.setCosmetic(true);
+  return pen;
 }
 
 QPolygonF Polyline(const CMapLine& line)
@@ -166,6 +176,13 @@ struct CMapRenderer::CState
   std::string Folder;
   std::array<std::optional<CNaturalEarth>, std::size(NaturalEarthLevels)> Earth;
   std::vector<std::string> Problems;
+  // Natural Earth's paths for a box round the last view, kept while the view
+  // stays within it, so a drag or a repaint does not build them again.
+  const CNaturalEarth* PathsOf = nullptr;
+  int PathsZoom = 0;
+  QRectF PathsBox;
+  QPainterPath Land;
+  QPainterPath Countries;
 
   // The finest file that reads at or below the level the zoom wants.
   const CNaturalEarth* EarthFor(int zoom)
@@ -180,6 +197,24 @@ struct CMapRenderer::CState
       Problems.push_back("Natural Earth: " + earth->Problem);
     }
     return nullptr;
+  }
+
+  // The paths for the view; the painter is to be moved by the returned offset.
+  QPointF PathsFor(const CNaturalEarth& earth, const CMapViewport& view)
+  {
+    const CMapPixel topLeft = view.WorldPixelAt(0.0, 0.0);
+    const QRectF viewBox(topLeft.X, topLeft.Y, view.Width(), view.Height());
+    if (PathsOf != &earth || PathsZoom != view.Zoom() || !PathsBox.contains(viewBox))
+    {
+      // Half a view more on every side.
+      PathsBox = viewBox.adjusted(-view.Width() / 2.0, -view.Height() / 2.0, view.Width() / 2.0,
+                                  view.Height() / 2.0);
+      PathsOf = &earth;
+      PathsZoom = view.Zoom();
+      Land = RingsInBox(earth.Land, view.Zoom(), PathsBox);
+      Countries = RingsInBox(earth.Countries, view.Zoom(), PathsBox);
+    }
+    return PathsBox.topLeft() - viewBox.topLeft();
   }
 };
 
@@ -205,11 +240,13 @@ void CMapRenderer::Draw(QPainter& painter, const CMapViewport& view, const CMapS
 
   // Land first, then the rasters over it, then the outlines over those.
   const CNaturalEarth* earth = layers.Has(EMapLayer::Land) ? State->EarthFor(view.Zoom()) : nullptr;
-  QPainterPath land;
+  const QPointF pathsOffset = earth ? State->PathsFor(*earth, view) : QPointF();
   if (earth)
   {
-    land = RingsInView(earth->Land, view);
-    painter.fillPath(land, MapLandColour);
+    painter.save();
+    painter.translate(pathsOffset);
+    painter.fillPath(State->Land, MapLandColour);
+    painter.restore();
   }
 
   const struct
@@ -234,11 +271,13 @@ void CMapRenderer::Draw(QPainter& painter, const CMapViewport& view, const CMapS
   if (earth)
   {
     painter.setBrush(Qt::NoBrush);
-    QPen border(MapBorderColour, MapBorderWidthPx);
-    painter.setPen(border);
-    painter.drawPath(RingsInView(earth->Countries, view));
-    painter.setPen(QPen(MapCoastColour, MapCoastWidthPx));
-    painter.drawPath(land);
+    painter.save();
+    painter.translate(pathsOffset);
+    painter.setPen(LinePen(MapBorderColour, MapBorderWidthPx));
+    painter.drawPath(State->Countries);
+    painter.setPen(LinePen(MapCoastColour, MapCoastWidthPx));
+    painter.drawPath(State->Land);
+    painter.restore();
   }
 
   // Grids: lines now, labels with the others at the end.
@@ -264,7 +303,7 @@ void CMapRenderer::Draw(QPainter& painter, const CMapViewport& view, const CMapS
     {
       QColor colour = grid.Colour;
       colour.setAlpha(std::min(255, MapFinestGridAlpha + MapGridWeightAlpha * line.Weight));
-      painter.setPen(QPen(colour, MapGridWidthPx + MapGridWeightWidthPx * line.Weight));
+      painter.setPen(LinePen(colour, MapGridWidthPx + MapGridWeightWidthPx * line.Weight));
       painter.drawPolyline(Polyline(line));
     }
     overlays.emplace_back(std::move(overlay), grid.Colour);
@@ -275,14 +314,13 @@ void CMapRenderer::Draw(QPainter& painter, const CMapViewport& view, const CMapS
   {
     if (layers.Has(EMapLayer::LongPath))
     {
-      QPen pen(MapLongPathColour, MapPathWidthPx, Qt::DashLine);
-      painter.setPen(pen);
+      painter.setPen(LinePen(MapLongPathColour, MapPathWidthPx, Qt::DashLine));
       for (const CMapLine& line : GreatCircleLines(view, *scene.Home, *scene.Location, true))
         painter.drawPolyline(Polyline(line));
     }
     if (layers.Has(EMapLayer::Path))
     {
-      painter.setPen(QPen(MapPathColour, MapPathWidthPx));
+      painter.setPen(LinePen(MapPathColour, MapPathWidthPx));
       for (const CMapLine& line : GreatCircleLines(view, *scene.Home, *scene.Location, false))
         painter.drawPolyline(Polyline(line));
     }
