@@ -229,3 +229,30 @@ TEST(MapRender, TheScaleBarIsARoundLengthOfTheRightPixels)
   EXPECT_NEAR(last - first, 200000.0 / view.MetresPerPixel(), 2.5);
 }
 } // namespace
+
+namespace
+{
+TEST(MapRender, AMovedViewDrawsAsIfFresh)
+{
+  // The renderer keeps Natural Earth's paths between drawings; a view moved
+  // within them, or out of them, or zoomed must look as a new renderer draws it.
+  EnsureMapQtApp();
+  const CMapScene scene = OnlyLayers({EMapLayer::Land, EMapLayer::Maidenhead});
+  CMapRenderer kept(Folder);
+  CMapViewport view(54.0, -3.0, 6, Width, Height);
+  RenderMapImage(kept, view, scene, {});
+  const struct
+  {
+    double Dx, Dy;
+    int Zoom;
+  } moves[] = {{100.0, 50.0, 6}, {-30.0, 140.0, 6}, {900.0, 0.0, 6}, {0.0, 0.0, 7}, {-5000.0, 20.0, 7}};
+  for (const auto& move : moves)
+  {
+    view.PanBy(move.Dx, move.Dy);
+    view.ZoomAbout(Width / 2.0, Height / 2.0, move.Zoom);
+    const QImage again = RenderMapImage(kept, view, scene, {});
+    const QImage fresh = Render(Folder, view, scene);
+    EXPECT_TRUE(again == fresh) << move.Dx << " " << move.Dy << " zoom " << move.Zoom;
+  }
+}
+} // namespace
