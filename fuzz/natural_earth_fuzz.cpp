@@ -1,6 +1,6 @@
 // The map's Natural Earth reader on arbitrary bytes: a TopoJSON file GDAL
 // takes apart, then our rings. Either a reason and no shapes, or shapes whose
-// points all lie in the unit square with their boxes round them.
+// points all lie within their boxes, y within the world.
 #include "FuzzFiles.h"
 #include "map/NaturalEarth.h"
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(ring.Points.size() >= 3);
       for (const CMapPixel& p : ring.Points)
         FUZZ_CHECK(p.X >= ring.MinX && p.X <= ring.MaxX && p.Y >= ring.MinY && p.Y <= ring.MaxY &&
-                   ring.MinX >= 0.0 && ring.MaxX <= 1.0 && ring.MinY >= 0.0 && ring.MaxY <= 1.0);
+                   ring.MinY >= 0.0 && ring.MaxY <= 1.0);
     }
   return 0;
 }

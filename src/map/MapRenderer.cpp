@@ -74,8 +74,9 @@ QPainterPath RingsInBox(const std::vector<CMapRing>& rings, int zoom, const QRec
   const double world = MapWorldSizePx(zoom);
   const QRectF box(-ClipMarginPx, -ClipMarginPx, worldBox.width() + 2 * ClipMarginPx,
                    worldBox.height() + 2 * ClipMarginPx);
-  const long firstCopy = long(std::floor(worldBox.left() / world));
-  const long lastCopy = long(std::floor(worldBox.right() / world));
+  // One copy more each side for the rings that run past 180 degrees.
+  const long firstCopy = long(std::floor(worldBox.left() / world)) - 1;
+  const long lastCopy = long(std::floor(worldBox.right() / world)) + 1;
   QPolygonF polygon;
   for (long k = firstCopy; k <= lastCopy; ++k)
   {

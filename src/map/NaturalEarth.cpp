@@ -87,15 +87,26 @@ public:
       return false;
     CMapRing ring;
     ring.Points.reserve(std::size_t(count));
-    ring.MinX = ring.MinY = 1.0;
-    ring.MaxX = ring.MaxY = 0.0;
+    ring.MinX = ring.MinY = 1e300;
+    ring.MaxX = ring.MaxY = -1e300;
+    double shift = 0.0;
+    double lastLon = 0.0, lastLat = 90.0;
     for (int i = 0; i < count; ++i)
     {
       const double lon = OGR_G_GetX(geometry, i);
       const double lat = OGR_G_GetY(geometry, i);
       if (!std::isfinite(lon) || !std::isfinite(lat))
         continue;
-      const CMapPixel p = UnitMercator(lat, lon);
+      // A ring that crosses 180 degrees goes on into the next copy of the
+      // world rather than back across the whole map; the edge along a pole
+      // (Antarctica's) is a real one.
+      if (!ring.Points.empty() && std::abs(lon - lastLon) > 180.0 &&
+          std::abs(lat) < NaturalEarthPoleEdgeDeg && std::abs(lastLat) < NaturalEarthPoleEdgeDeg)
+        shift += lon < lastLon ? 1.0 : -1.0;
+      lastLon = lon;
+      lastLat = lat;
+      CMapPixel p = UnitMercator(lat, lon);
+      p.X += shift;
       ring.MinX = std::min(ring.MinX, p.X);
       ring.MaxX = std::max(ring.MaxX, p.X);
       ring.MinY = std::min(ring.MinY, p.Y);

@@ -28,9 +28,14 @@ inline constexpr char NaturalEarthFolderName[] = "naturalearth";
 inline constexpr std::size_t NaturalEarthMaxFileBytes = 32u << 20;
 inline constexpr std::size_t NaturalEarthMaxPoints = 4u << 20;
 
+// Latitudes beyond which an edge across 180 degrees runs along the pole.
+inline constexpr double NaturalEarthPoleEdgeDeg = 84.0;
+
 struct CMapRing
 {
-  std::vector<CMapPixel> Points; // unit Mercator, closed implicitly
+  // Unit Mercator, closed implicitly; a ring crossing 180 degrees runs on
+  // past x 0 or 1 instead of jumping across.
+  std::vector<CMapPixel> Points;
   double MinX = 0.0, MinY = 0.0, MaxX = 0.0, MaxY = 0.0;
 };
 

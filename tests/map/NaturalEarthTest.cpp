@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -25,12 +26,21 @@ TEST(NaturalEarth, TheShippedFilesRead)
     EXPECT_TRUE(earth.Problem.empty()) << level.FileName << ": " << earth.Problem;
     EXPECT_GT(earth.Land.size(), 100u) << level.FileName;
     EXPECT_GT(earth.Countries.size(), 170u) << level.FileName;
-    for (const CMapRing& ring : earth.Land)
-    {
-      ASSERT_GE(ring.Points.size(), 3u);
-      ASSERT_TRUE(ring.MinX >= 0.0 && ring.MaxX <= 1.0 && ring.MinY >= 0.0 && ring.MaxY <= 1.0)
-          << level.FileName << ": unit Mercator";
-    }
+    for (const std::vector<CMapRing>* rings : {&earth.Land, &earth.Countries})
+      for (const CMapRing& ring : *rings)
+      {
+        ASSERT_GE(ring.Points.size(), 3u);
+        ASSERT_TRUE(ring.MinX > -1.0 && ring.MaxX < 2.0 && ring.MinY >= 0.0 && ring.MaxY <= 1.0)
+            << level.FileName << ": unit Mercator";
+        // No edge jumps across the map, except Antarctica's along the pole.
+        const double poleY = MapWorldPixel(-NaturalEarthPoleEdgeDeg, 0.0, 1).Y / MapWorldSizePx(1);
+        for (std::size_t i = 1; i < ring.Points.size(); ++i)
+        {
+          const CMapPixel a = ring.Points[i - 1], b = ring.Points[i];
+          ASSERT_TRUE(std::abs(a.X - b.X) < 0.5 || (a.Y > poleY && b.Y > poleY))
+              << level.FileName << ": " << a.X << "," << a.Y << " to " << b.X << "," << b.Y;
+        }
+      }
   }
 }
 
