@@ -246,6 +246,8 @@ void CMapRenderer::Draw(QPainter& painter, const CMapViewport& view, const CMapS
   {
     painter.save();
     painter.translate(pathsOffset);
+    // The coastline is drawn smooth over the fill's edge: the fill needs no smoothing of its own.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillPath(State->Land, MapLandColour);
     painter.restore();
   }
