@@ -150,6 +150,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   AddGpsOptions(app, commandLine.Gps);
   AddLogbookOptions(app, commandLine.Logbook);
   AddSiteOptions(app, commandLine);
+  AddMapOptions(app, commandLine.Map);
   app.set_version_flag("--version", std::string(ProgramName) + " " + version);
   app.add_option("location", commandLine.Locations,
                  "Locations to convert (quote those with blanks)");
@@ -176,7 +177,7 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
     return Usage(commandLine, "--ngr-digits must be even");
   const bool sites = !commandLine.SiteFile.empty();
   const bool home = !commandLine.HomeText.empty();
-  if (sites && !commandLine.Locations.empty())
+  if (sites && !commandLine.Locations.empty() && commandLine.Map.File.empty())
     return Usage(commandLine, "--sites takes no LOCATION arguments");
 
   if (std::string why = CheckRotatorOptions(commandLine); !why.empty())
@@ -188,6 +189,8 @@ ECommandLineResult ParseCommandLine(int argc, const char* const* argv, const std
   if (std::string why = CheckLogbookCommand(commandLine); !why.empty())
     return Usage(commandLine, why);
   if (std::string why = CheckSiteOptions(commandLine); !why.empty())
+    return Usage(commandLine, why);
+  if (std::string why = CheckMapCommand(commandLine); !why.empty())
     return Usage(commandLine, why);
 
   if (!skyTime.empty())

@@ -6,6 +6,7 @@
 
 #include "cli/GpsCommand.h"
 #include "cli/LogbookCommand.h"
+#include "cli/MapCommand.h"
 #include "cli/ProfileCommand.h"
 #include "cli/RotatorCommand.h"
 #include "convert/Conversion.h"
@@ -34,6 +35,7 @@ struct CCommandLine
   CProfileCommand Profile; // To empty: no profile
   CGpsOptions Gps;         // Wanted false: no GPS
   CLogbookCommand Logbook; // both files empty: no logbook
+  CMapCommand Map;         // File empty: no map
   std::string Printed;
   std::string Message;
 };

@@ -7,6 +7,7 @@
 #include "cli/HeldLines.h"
 #include "cli/LineInput.h"
 #include "cli/LogbookCommand.h"
+#include "cli/MapCommand.h"
 #include "cli/Output.h"
 #include "cli/ProfileCommand.h"
 #include "cli/ReachCommand.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv)
       return ExitUsage;
     }
   }
+  if (!commandLine.Map.File.empty())
+    return RunMapCommand(commandLine, std::cerr);
   if (LogbookRequested(commandLine))
     return RunLogbookCommand(commandLine, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Rotator.Address.empty())

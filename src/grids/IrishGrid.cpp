@@ -338,3 +338,21 @@ bool ItmToPosition(double easting, double northing, double& latitude, double& lo
 
 std::string IrishGridTransformationName() { return Proj().GridName; }
 std::string ItmTransformationName() { return Proj().ItmName; }
+
+bool IrishGridTransformPoints(bool inverse, std::vector<double>& x, std::vector<double>& y)
+{
+  PJ* operation = Proj().Grid;
+  if (!operation || x.size() != y.size())
+    return false;
+  const std::size_t count = x.size();
+  if (count == 0)
+    return true;
+  proj_errno_reset(operation);
+  proj_trans_generic(operation, inverse ? PJ_INV : PJ_FWD, x.data(), sizeof(double), count, y.data(),
+                     sizeof(double), count, nullptr, 0, 0, nullptr, 0, 0);
+  proj_errno_reset(operation);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+      x[i] = y[i] = std::nan("");
+  return true;
+}

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Digits of an Irish Grid reference: even, 2 (10 km) to 10 (1 m).
 inline constexpr int IrishGridMinDigits = 2;
@@ -57,3 +58,9 @@ bool ItmToPosition(double easting, double northing, double& latitude, double& lo
 // PROJ could not make one.
 std::string IrishGridTransformationName();
 std::string ItmTransformationName();
+
+// Many points at once, in place, with no test of where they fall (the map's
+// grid lines): the inverse takes grid metres (x easting, y northing) to
+// degrees (x longitude, y latitude), the forward the other way. False when
+// PROJ has no transformation; a point it cannot transform becomes NaN.
+bool IrishGridTransformPoints(bool inverse, std::vector<double>& x, std::vector<double>& y);

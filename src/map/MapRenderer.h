@@ -40,3 +40,8 @@ private:
   struct CState;
   CState* State;
 };
+
+class QImage;
+// One whole image of the view, as vorlane-cli writes it and the tests probe it.
+QImage RenderMapImage(CMapRenderer& renderer, const CMapViewport& view, const CMapScene& scene,
+                      const CMapRasters& rasters);

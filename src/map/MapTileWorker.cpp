@@ -95,17 +95,17 @@ void CMapTileWorker::Run()
       std::lock_guard<std::mutex> guard(Lock);
       if (!result.Problem.empty())
         LastProblem = result.Problem;
+      Store(key, std::move(result.Image));
       InWork.reset();
     }
-    Store(key, std::move(result.Image));
-    Finished.notify_all();
+    // Told before waiters wake, so a waiter that then runs its event loop sees it.
     Announce();
+    Finished.notify_all();
   }
 }
 
 void CMapTileWorker::Store(const CMapTileKey& key, std::optional<QImage> image)
 {
-  std::lock_guard<std::mutex> guard(Lock);
   auto found = Index.find(key);
   if (found != Index.end())
   {

@@ -81,7 +81,7 @@ public:
 private:
   using CClock = std::chrono::steady_clock;
   void Run();
-  void Store(const CMapTileKey& key, std::optional<QImage> image);
+  void Store(const CMapTileKey& key, std::optional<QImage> image); // under Lock
   void Announce();
 
   std::function<CMapTileMaker(std::string&)> SetUp;
