@@ -308,7 +308,11 @@ void TMapForm::ShowBeside(const QWidget& mainWindow)
   Canvas->setFocus(Qt::OtherFocusReason);
 }
 
-void TMapForm::Repaint() { Canvas->update(); }
+void TMapForm::Repaint()
+{
+  if (Canvas != nullptr) // the kept layers are set before it is made
+    Canvas->update();
+}
 
 void TMapForm::ShowReadOut(const CMapReadOut& readOut)
 {
@@ -365,7 +369,7 @@ void TMapForm::Paint(QPainter& painter)
   std::vector<std::string> problems = Renderer->Problems();
   if (Sources)
   {
-    problems.insert(problems.end(), Sources->Problems().begin(), Sources->Problems().end());
+    // Only the sources of the layers shown: an unused file is no problem.
     const std::pair<EMapLayer, CMapTileSource*> sources[] = {
         {EMapLayer::Relief, rasters.Relief}, {EMapLayer::Online, rasters.Online}, {EMapLayer::MbTiles, rasters.MbTiles}};
     for (const auto& [layer, source] : sources)
