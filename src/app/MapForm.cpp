@@ -283,7 +283,11 @@ TMapForm::TMapForm(TVorlane& mainWindow)
   connect(ZoomInButton, &QPushButton::clicked, this, [this] { MapLogic.ZoomBy(1); });
   connect(ZoomOutButton, &QPushButton::clicked, this, [this] { MapLogic.ZoomBy(-1); });
   connect(CentreButton, &QPushButton::clicked, CentreAction, &QAction::trigger);
-  setTabOrder(Canvas, ZoomInButton);
+  // The map first: it takes the keys as the window opens.
+  QWidget* const order[] = {Canvas, ZoomInButton, ZoomOutButton, CentreButton, LayersButton,
+                            LocatorShown, GridShown, LatLonShown, HeightShown};
+  for (std::size_t i = 1; i < std::size(order); ++i)
+    setTabOrder(order[i - 1], order[i]);
 
   TilesAction = BarMenu(mainWindow, tr("&Options"))->addAction(tr("Online &map tiles..."));
   connect(TilesAction, &QAction::triggered, this, &TMapForm::OpenTilesDialog);
@@ -514,6 +518,14 @@ void TMapForm::OpenTilesDialog()
   }
   TilesEdit->setText(FromText(OnlineTemplate));
   TilesDialog->open();
+}
+
+void TMapForm::changeEvent(QEvent* event)
+{
+  QWidget::changeEvent(event);
+  // Sites imported or tiles added while no request ran are seen on coming back.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    MapLogic.Reread();
 }
 
 void TMapForm::showEvent(QShowEvent* event)

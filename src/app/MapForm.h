@@ -91,6 +91,7 @@ public:
   const std::vector<std::string>& Problems() const { return LastProblems; }
 
 protected:
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 

@@ -110,6 +110,15 @@ private slots:
     TMapForm* map = OpenMap();
     QVERIFY(map && map->isVisible());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(map->Canvas));
+    // Tab goes from the map through the buttons to the read-out, and round.
+    const QWidget* const chain[] = {map->ZoomInButton, map->ZoomOutButton, map->CentreButton,
+                                    map->LayersButton, map->LocatorShown, map->GridShown,
+                                    map->LatLonShown, map->HeightShown, map->Canvas};
+    for (const QWidget* next : chain)
+    {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
     // The other windows' shortcuts work from the map.
     QTest::keyClick(map->Canvas, Qt::Key_I, Qt::ControlModifier);
     QWidget* details = Window->findChild<QWidget*>("Details");
