@@ -255,10 +255,10 @@ TMapForm::TMapForm(TVorlane& mainWindow)
   layout->addWidget(Canvas, 1);
 
   auto* readOut = new QHBoxLayout;
-  LocatorShown = ReadOutField(this, WidestLocator, tr("Maidenhead locator under the pointer"));
-  GridShown = ReadOutField(this, WidestGrid, tr("OS National Grid reference under the pointer"));
-  LatLonShown = ReadOutField(this, WidestLatLon, tr("Latitude and longitude under the pointer"));
-  HeightShown = ReadOutField(this, WidestHeight, tr("Height above MSL under the pointer"));
+  LocatorShown = ReadOutField(this, WidestLocator, tr("Maidenhead locator"));
+  GridShown = ReadOutField(this, WidestGrid, tr("OS National Grid reference"));
+  LatLonShown = ReadOutField(this, WidestLatLon, tr("Latitude and longitude"));
+  HeightShown = ReadOutField(this, WidestHeight, tr("Height above MSL"));
   for (QLineEdit* field : {LocatorShown, GridShown, LatLonShown, HeightShown})
     readOut->addWidget(field);
   readOut->addStretch(1);
@@ -320,17 +320,19 @@ void TMapForm::Repaint()
 
 void TMapForm::ShowReadOut(const CMapReadOut& readOut)
 {
-  const auto show = [](QLineEdit* field, const std::string& text) {
+  const auto show = [](QLineEdit* field, const std::string& text, const QString& hint) {
     const QString shown = FromText(text);
     if (field->text() == shown)
       return;
     field->setText(shown);
     field->setCursorPosition(0);
+    // A text cut by the field's width is whole in the tip.
+    field->setToolTip(hint + QStringLiteral(": ") + shown);
   };
-  show(LocatorShown, readOut.Locator);
-  show(GridShown, readOut.GridReference);
-  show(LatLonShown, readOut.LatLon);
-  show(HeightShown, readOut.Height);
+  show(LocatorShown, readOut.Locator, tr("Maidenhead locator"));
+  show(GridShown, readOut.GridReference, tr("OS National Grid reference"));
+  show(LatLonShown, readOut.LatLon, tr("Latitude and longitude"));
+  show(HeightShown, readOut.Height, tr("Height above MSL"));
 }
 
 void TMapForm::FolderChanged(const std::string& folder)

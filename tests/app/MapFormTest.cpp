@@ -329,6 +329,7 @@ private slots:
     map->ShowReadOut(longest);
     QCOMPARE(map->sizeHint().width(), width);
     QCOMPARE(map->HeightShown->text().size(), qsizetype(longest.Height.size()));
+    QVERIFY(map->HeightShown->toolTip().endsWith(QString::fromStdString(longest.Height)));
   }
 
   void ADamagedTileFileIsNamedInTheStatusLine()
