@@ -43,13 +43,15 @@ void CMapLogic::RequestDone(const CRecord& record, const CLocator* home)
   if (!MapView.IsOnScreen())
     return;
   // A location typed elsewhere that falls off the map brings the map to it.
+  bool moved = false;
   if (MapScene.Location)
   {
     const CMapPixel at = Viewport.PixelOf(MapScene.Location->Latitude, MapScene.Location->Longitude);
-    if (at.X < 0.0 || at.Y < 0.0 || at.X >= Viewport.Width() || at.Y >= Viewport.Height())
+    moved = at.X < 0.0 || at.Y < 0.0 || at.X >= Viewport.Width() || at.Y >= Viewport.Height();
+    if (moved)
       Viewport.CentreOn(MapScene.Location->Latitude, MapScene.Location->Longitude);
   }
-  Refresh();
+  Refresh(moved);
 }
 
 void CMapLogic::Shown()
@@ -63,7 +65,7 @@ void CMapLogic::Shown()
     else if (MapScene.Home)
       Viewport.CentreOn(MapScene.Home->Latitude, MapScene.Home->Longitude);
   }
-  Refresh();
+  Refresh(true);
 }
 
 void CMapLogic::Resized(int widthPx, int heightPx)
@@ -168,20 +170,23 @@ void CMapLogic::ReadHome()
     MapScene.Home = CMapLatLon{Objects.HomeLocator.GetLatitude(), Objects.HomeLocator.GetLongitude()};
 }
 
-void CMapLogic::Refresh()
+void CMapLogic::Refresh(bool viewMoved)
 {
   ReadHome();
   ReadSites();
   // Tiles that came or went change the relief, the MBTiles and the heights.
   const std::string stamp = TerrainFolderStamp(Objects.TerrainDirectory, MbTilesExtension);
-  if (!FolderSeen || stamp != FolderStamp)
+  const bool folderChanged = !FolderSeen || stamp != FolderStamp;
+  if (folderChanged)
   {
     FolderSeen = true;
     FolderStamp = stamp;
     ReadOutConversion.ReopenTerrain(Objects.TerrainDirectory);
     MapView.FolderChanged(Objects.TerrainDirectory);
   }
-  WriteReadOut();
+  // The same spot under the same tiles reads out the same.
+  if (viewMoved || folderChanged)
+    WriteReadOut();
   MapView.Repaint();
 }
 

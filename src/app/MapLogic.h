@@ -62,7 +62,7 @@ public:
   void Shown();
   // Home moved without a request (none has run yet): Home, the sites and the
   // folder read again from the process objects.
-  void Reread() { Refresh(); }
+  void Reread() { Refresh(true); }
   void Resized(int widthPx, int heightPx);
 
   // steps > 0 zooms in; about the pointer when it is over the map, else the centre.
@@ -90,8 +90,9 @@ public:
   const CMapReadOut& ReadOut() const { return LastReadOut; }
 
 private:
-  // Home, the sites and the folder as they are now, and a repaint.
-  void Refresh();
+  // Home, the sites and the folder as they are now, and a repaint; the
+  // read-out anew when the view moved or the folder changed.
+  void Refresh(bool viewMoved);
   void ReadHome();
   void ReadSites();
   void WriteReadOut();
