@@ -3,6 +3,7 @@
 // height looked up in the demo tile (a fresh terrain reader, as always).
 #include "app/VorlaneLogic.h"
 #include "app/DetailsText.h"
+#include "app/MapLogic.h"
 #include "app/RequestListener.h"
 #include "convert/InputForms.h"
 #include "support/PlainWindow.h"
@@ -71,6 +72,35 @@ void BM_RequestPerKeystroke(benchmark::State& state)
 }
 // 0: the main window alone; 1: with the Details window open.
 BENCHMARK(BM_RequestPerKeystroke)->Arg(0)->Arg(1)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// The Map window's view without its widgets: the read-out kept, painting
+// left to the paint event that never comes here.
+class CBenchMapView : public CMapView
+{
+public:
+  bool IsOnScreen() const override { return OnScreen; }
+  void Repaint() override {}
+  void ShowReadOut(const CMapReadOut& readOut) override { benchmark::DoNotOptimize(readOut); }
+  void FolderChanged(const std::string&) override {}
+  bool OnScreen = false;
+};
+
+// What the Map's logic adds to a request: 0, the window closed (two positions
+// kept); 1, open (the folder looked at, the read-out written; no drawing).
+void BM_RequestWithMap(benchmark::State& state)
+{
+  CTypedRequest request(false, "49.38 N 123.08 W", "48.4197 N 123.3702 W");
+  CBenchMapView view;
+  view.OnScreen = state.range(0) != 0;
+  CMapLogic map(view, request.Objects);
+  map.Resized(1280, 800);
+  if (view.OnScreen)
+    map.Shown();
+  request.Logic.AddListener(map);
+  request.Run(state);
+  request.Logic.RemoveListener(map);
+}
+BENCHMARK(BM_RequestWithMap)->Arg(0)->Arg(1)->Repetitions(10)->ReportAggregatesOnly(true);
 
 // The Details' share in Ireland, where the Irish Grid and ITM go through PROJ
 // (no terrain tile there: the height reads No Data).

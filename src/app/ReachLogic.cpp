@@ -45,7 +45,7 @@ std::string Degrees(double value, int decimals) { return Fixed(value, decimals) 
 constexpr int CoordinateDecimals = 5;
 } // namespace
 
-std::string TerrainFolderStamp(const std::string& directory)
+std::string TerrainFolderStamp(const std::string& directory, const char* alsoExtension)
 {
   namespace fs = std::filesystem;
   std::vector<std::string> entries;
@@ -60,7 +60,8 @@ std::string TerrainFolderStamp(const std::string& directory)
     const fs::path& path = it->path();
     const std::string extension = Lower(path.extension().string());
     if (std::find(std::begin(TileExtensions), std::end(TileExtensions), extension) ==
-        std::end(TileExtensions))
+            std::end(TileExtensions) &&
+        (alsoExtension == nullptr || extension != alsoExtension))
       continue;
     std::error_code sizeError;
     std::error_code timeError;

@@ -34,8 +34,9 @@ inline const std::string ReachNoHomeWords = "Home is not set: choose a location 
 inline const std::string ReachCancelledWords = "Cancelled. Press Recompute to start again.";
 
 // What a computation depends on, to tell when it is out of date: Home, the
-// options and the terrain folder's tiles (names, sizes, times).
-std::string TerrainFolderStamp(const std::string& directory);
+// options and the terrain folder's tiles (names, sizes, times); files with
+// alsoExtension (lower case, ".mbtiles") count too.
+std::string TerrainFolderStamp(const std::string& directory, const char* alsoExtension = nullptr);
 
 // The common part of the two windows' views.
 class CReachProgressView

@@ -7,6 +7,7 @@
 #include "app/GpsLink.h"
 #include "app/BarMenu.h"
 #include "app/SkyForm.h"
+#include "app/MapForm.h"
 #include "app/RotatorMenu.h"
 #include "app/LinksMenu.h"
 #include "app/SiteFilesMenu.h"
@@ -433,6 +434,11 @@ void TVorlane::BuildMenu()
   SkyItem = windows->addAction(tr("S&ky"));
   SkyItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
   connect(SkyItem, &QAction::triggered, this, [this] { Sky->ShowBeside(*this); });
+  Map = std::make_unique<TMapForm>(*this);
+  Map->TurnRotator = [this](double azimuth, std::string& why) { return Rotator->TurnTo(azimuth, why); };
+  MapItem = windows->addAction(tr("&Map"));
+  MapItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(MapItem, &QAction::triggered, this, [this] { Map->ShowBeside(*this); });
   MenuBarKey = new QAction(tr("Menu bar"), this);
   MenuBarKey->setShortcut(QKeySequence(Qt::Key_F10));
   // After the key's own shortcut event, which would end the bar's wait for Alt.
@@ -448,6 +454,7 @@ void TVorlane::BuildMenu()
   Reach = std::make_unique<TReachMenus>(*this, VorlaneLogic, *Profile->Form());
   SharedActions << Reach->SitesAction << Reach->HorizonAction;
   SharedActions.push_back(SkyItem);
+  SharedActions.push_back(MapItem);
   for (QAction* action : SharedActions)
     action->setShortcutContext(Qt::WindowShortcut);
   addActions(SharedActions);
@@ -456,6 +463,7 @@ void TVorlane::BuildMenu()
   ShareShortcuts(*Reach->Sites());
   ShareShortcuts(*Reach->Horizon());
   ShareShortcuts(*Sky);
+  ShareShortcuts(*Map);
 }
 
 void TVorlane::ShareShortcuts(QWidget& window)

@@ -33,6 +33,7 @@ class TProfileMenu;
 class TReachMenus;
 class TDetailsForm;
 class TSkyForm;
+class TMapForm;
 class TRotatorMenu;
 class TGpsLink;
 class TLinksMenu;
@@ -146,6 +147,7 @@ public:
   QAction* Help1 = nullptr;
   QAction* DetailsItem = nullptr;
   QAction* SkyItem = nullptr;
+  QAction* MapItem = nullptr;
   QAction* MenuBarKey = nullptr; // F10: the keyboard into the menu bar
   // The actions whose shortcuts work from every window of the program.
   QList<QAction*> SharedActions;
@@ -195,6 +197,7 @@ private:
   // After the logic, so that it goes first: it listens to the logic.
   std::unique_ptr<TDetailsForm> Details;
   std::unique_ptr<TSkyForm> Sky;
+  std::unique_ptr<TMapForm> Map;
 
 public:
   // After the logic, so gone before it: its window listens to the logic.

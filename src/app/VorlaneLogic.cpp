@@ -4,6 +4,7 @@
 #include "convert/ResultTexts.h"
 #include "locator/LocatorConstants.h"
 
+#include <cmath>
 #include <exception>
 #include <filesystem>
 
@@ -34,6 +35,25 @@ CConversionOptions WindowOptions()
   CConversionOptions options;
   options.TerrainReading = ETerrainReading::PerRequest;
   return options;
+}
+
+// Ground metres of one degree of latitude, near enough for picking a precision.
+constexpr double MetresPerDegree = 111320.0;
+// The shortest texts a picked location is written with.
+constexpr int LeastLocatorLength = HomeInputPrecision;
+constexpr int MostLocatorLength = 12;
+constexpr int LeastNgrDigits = HomeInputPrecision;
+constexpr int MostNgrDigits = 10;
+constexpr int LeastPlaces = HomeInputPrecision;
+constexpr int MostPlaces = 7;
+// Latitude steps of the locator's pairs after the field: 10, 1 degree, 2.5
+// minutes, 15 seconds... (letters split 24 ways, digits 10).
+constexpr double LocatorStepAfterPair(int pairs)
+{
+  double step = MaidenheadFieldLatStepDeg;
+  for (int pair = 1; pair < pairs; ++pair)
+    step /= pair % 2 == 1 ? 10.0 : 24.0;
+  return step;
 }
 } // namespace
 
@@ -211,18 +231,38 @@ void CVorlaneLogic::FORMATChange()
   if (index > LocatorFormatDms)
     return;
   // Home's grid reference as the grid fields write it, so it reads back to Home.
-  if (index == LocatorFormatGridReference && Conversion.UsesOstn15() &&
-      Objects.HomeLocator.IsValid())
+  Window.SetEditText(EEdit::BaseLocator, InputText(Objects.HomeLocator, index, HomeInputPrecision));
+}
+
+std::string CVorlaneLogic::InputText(CLocator& location, int format, int precision)
+{
+  if (format == LocatorFormatGridReference && Conversion.UsesOstn15() && location.IsValid())
   {
-    const CGridReferenceText home = Grid->WriteGridReference(
-        Objects.HomeLocator.GetLatitude(), Objects.HomeLocator.GetLongitude(), HomeInputPrecision);
-    if (home.Datum == EDatum::Ostn15)
-    {
-      Window.SetEditText(EEdit::BaseLocator, home.Text);
-      return;
-    }
+    const CGridReferenceText text =
+        Grid->WriteGridReference(location.GetLatitude(), location.GetLongitude(), precision);
+    if (text.Datum == EDatum::Ostn15)
+      return text.Text;
   }
-  Window.SetEditText(EEdit::BaseLocator, Objects.HomeLocator.GetTextAs(index, HomeInputPrecision));
+  return location.GetTextAs(format, precision);
+}
+
+void CVorlaneLogic::TypeLocation(double latitude, double longitude, double resolutionM)
+{
+  CLocator location(latitude, longitude);
+  if (!location.IsValid())
+    return;
+  int format = Window.GetFormatIndex();
+  if (!IsNotation(format))
+  {
+    format = LocatorFormatDecimal;
+    Window.SetFormatIndex(format);
+  }
+  const std::string text = InputText(location, format, PickedInputPrecision(format, resolutionM));
+  // The same text raises no change event: the request runs all the same.
+  if (text == Window.GetEditText(EEdit::BaseLocator))
+    BaseLocatorChange();
+  else
+    Window.SetEditText(EEdit::BaseLocator, text);
 }
 
 void CVorlaneLogic::StartOstn15(const std::vector<std::string>& candidates, bool on)
@@ -377,5 +417,35 @@ bool CVorlaneLogic::RunGuarded(void (CVorlaneLogic::*handler)())
   {
     Window.ShowMessage(error.what());
     return false;
+  }
+}
+
+int PickedInputPrecision(int format, double resolutionM)
+{
+  const double resolution = std::isfinite(resolutionM) && resolutionM > 0.0 ? resolutionM : 0.0;
+  switch (format)
+  {
+  case LocatorFormatMaidenhead:
+  {
+    int length = LeastLocatorLength;
+    while (length < MostLocatorLength && LocatorStepAfterPair(length / 2) * MetresPerDegree > resolution)
+      length += 2;
+    return length;
+  }
+  case LocatorFormatGridReference:
+  {
+    int digits = LeastNgrDigits;
+    while (digits < MostNgrDigits && std::pow(10.0, 5 - digits / 2) > resolution)
+      digits += 2;
+    return digits;
+  }
+  case LocatorFormatDecimal:
+  {
+    int places = LeastPlaces;
+    while (places < MostPlaces && std::pow(10.0, -places) * MetresPerDegree > resolution)
+      ++places;
+    return places;
+  }
+  default: return 0;
   }
 }

@@ -47,6 +47,12 @@ inline const std::string AtHomeReason = "the location is Home";
 // Closer than this to Home a bearing names no direction.
 inline constexpr double HomePathMinRangeKm = 0.001;
 
+// The precision a picked location is written with in a notation (Maidenhead
+// characters, grid reference digits, decimal places; the DMS layout is
+// fixed): the coarsest that resolves resolutionM metres, never coarser than
+// what the input gets when the notation is chosen.
+int PickedInputPrecision(int format, double resolutionM);
+
 // Items of FORMAT: the notations, whose index is their code, then the sites.
 inline constexpr int FormatItemCount = 5;
 inline constexpr int FormatSiteName = 4;
@@ -123,6 +129,12 @@ public:
   // when there is no Home, no valid location, or the location is Home.
   bool PathFromHome(CHomePath& path, std::string& why);
 
+  // A location picked elsewhere to within resolutionM metres (a click on the
+  // map) written into the input in the notation chosen, decimal degrees when
+  // the site list is chosen, at PickedInputPrecision, and the request run as
+  // if typed.
+  void TypeLocation(double latitude, double longitude, double resolutionM);
+
   // Listeners hear of every request from now on, in the order added; each
   // must outlive the logic or be removed first.
   void AddListener(CRequestListener& listener);
@@ -136,6 +148,9 @@ private:
   // Reads the grid once; false (the item disabled) when it is unusable.
   bool OpenGrid();
   void ShowOstn15Item(bool checked);
+  // A location as the input writes it in a notation (OSTN15's grid
+  // reference when that is in use and covers it).
+  std::string InputText(CLocator& location, int format, int precision);
 
   CVorlaneWindow& Window;
   CProcessObjects& Objects;

@@ -8,6 +8,7 @@
 #include "../app/WindowFiles.h"
 #include "app/AboutForm.h"
 #include "app/DetailsForm.h"
+#include "app/MapForm.h"
 #include "app/ProfileForm.h"
 #include "app/RotatorMenu.h"
 #include "app/VorlaneForm.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -38,6 +40,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +93,12 @@ bool ClickAt(const QPoint& global, const std::string& modifier = std::string())
   if (modifier.empty())
     return Xdo({"mousemove", x, y, "click", "1"});
   return Xdo({"keydown", modifier, "mousemove", x, y, "click", "1", "keyup", modifier});
+}
+
+bool ClickRight(QWidget* widget, const QPoint& at)
+{
+  const QPoint global = widget->mapToGlobal(at);
+  return Xdo({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "3"});
 }
 
 bool Click(QWidget* widget, QPoint at = QPoint(-1, -1), const std::string& modifier = {})
@@ -643,6 +652,79 @@ private slots:
         side->close();
       }
     }
+  }
+
+  // The Map by its shortcut, zoomed with +, moved with the arrows, clicked,
+  // and Home set from its context menu, all by real keys and clicks.
+  void MapZoomPanClickAndContextMenu()
+  {
+    STEP(Start(SessionSites));
+    // The shipped coastlines, found in the working folder as in a run from the source tree.
+    QVERIFY(QFile::link(QStringLiteral(VORLANE_NATURAL_EARTH_DIR), Run->Dir.filePath("naturalearth")));
+    STEP(ChooseFormat(LocatorFormatDecimal));
+    STEP(TypeInput("51.5 N 0.12 W", "51.5 N 0.12 W"));
+    // The pointer away from where the map opens: the keys aim at the centre cross.
+    QVERIFY(MoveTo(Window->mapToGlobal(QPoint(Window->width() / 2, 10))));
+    QVERIFY(Key("ctrl+m"));
+    auto* map = Window->findChild<TMapForm*>("Map");
+    QVERIFY(map);
+    QTRY_VERIFY_WITH_TIMEOUT(map->isActiveWindow(), WindowSystemTime);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(map->Canvas));
+    CMapLogic& logic = map->Map();
+    if (QRect(map->Canvas->mapToGlobal(QPoint()), map->Canvas->size()).contains(QCursor::pos()))
+      logic.PointerLeft();
+    QVERIFY(std::fabs(logic.View().Centre().Latitude - 51.5) < 1e-6);
+
+    const int zoom = logic.View().Zoom();
+    QVERIFY(Key("plus"));
+    QTRY_COMPARE(logic.View().Zoom(), zoom + 1);
+    QVERIFY(std::fabs(logic.View().Centre().Latitude - 51.5) < 1e-6);
+    const CMapPixel before = logic.View().CentreWorldPixel();
+    QVERIFY(Key("Right") && Key("Right") && Key("Up"));
+    const double stepX = std::round(logic.View().Width() * MapPanStepShare);
+    const double stepY = std::round(logic.View().Height() * MapPanStepShare);
+    QTRY_COMPARE(logic.View().CentreWorldPixel().X - before.X, 2 * stepX);
+    QTRY_COMPARE(logic.View().CentreWorldPixel().Y - before.Y, -stepY);
+
+    // A click: the input gets the position the inverse pixel math gives.
+    const QPoint click(map->Canvas->width() / 2 - 41, map->Canvas->height() / 2 + 27);
+    const CMapLatLon expected = logic.PositionAt({double(click.x()), double(click.y())});
+    const double pixelDeg = 360.0 / MapWorldSizePx(logic.View().Zoom());
+    QVERIFY(Click(map->Canvas, click));
+    QTRY_VERIFY(Window->BaseLocator->text() != QString("51.5 N 0.12 W"));
+    const CLocator typed = ReadNotation(Window->BaseLocator->text().toStdString(), LocatorFormatDecimal);
+    QVERIFY2(typed.IsValid(), qPrintable(Window->BaseLocator->text()));
+    QVERIFY2(std::fabs(typed.GetLongitude() - expected.Longitude) <= pixelDeg &&
+                 std::fabs(typed.GetLatitude() - expected.Latitude) <= pixelDeg,
+             qPrintable(Window->BaseLocator->text()));
+    QTRY_COMPARE(Window->LatLonField->text(), QString::fromStdString(CLocator(typed).GetDecimalText()));
+
+    // Shift+F10 opens the menu at the centre cross; Escape closes it.
+    QVERIFY(Key("shift+F10"));
+    QTRY_VERIFY(map->ContextMenu->isVisible());
+    QVERIFY(Key("Escape"));
+    QTRY_VERIFY(!map->ContextMenu->isVisible());
+
+    // A right click elsewhere, then its Home item by its key.
+    const QPoint home(map->Canvas->width() / 2 + 90, map->Canvas->height() / 2 - 60);
+    const CMapLatLon homeAt = logic.PositionAt({double(home.x()), double(home.y())});
+    QVERIFY(ClickRight(map->Canvas, home));
+    QTRY_VERIFY(map->ContextMenu->isVisible());
+    QVERIFY(Key("h"));
+    QTRY_VERIFY(Window->HomeLatLon->isVisible());
+    QVERIFY(std::fabs(Run->Objects->HomeLocator.GetLatitude() - homeAt.Latitude) <= pixelDeg);
+    QVERIFY(std::fabs(Run->Objects->HomeLocator.GetLongitude() - homeAt.Longitude) <= pixelDeg);
+    QTRY_VERIFY(logic.Scene().Home.has_value());
+    QVERIFY(Window->Range->text().startsWith("Range "));
+
+    Settle();
+    const QRect frame = map->frameGeometry();
+    const QPixmap shot = map->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = QStringLiteral(VORLANE_SHOT_DIR "/vorlane-x11-map.png");
+    QVERIFY2(shot.save(path), qPrintable(path));
+    std::printf("Screenshot of the map: %s\n", qPrintable(path));
+    QVERIFY(Key("Escape"));
+    QTRY_VERIFY(!map->isVisible());
   }
 
   void FullSession()
