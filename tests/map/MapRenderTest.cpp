@@ -3,6 +3,7 @@
 #include "locator/Locator.h"
 #include "map/MapRenderer.h"
 #include "map/MapStyle.h"
+#include "map/MapTileSource.h"
 #include "map/NaturalEarth.h"
 
 #include "support/ScratchFolder.h"
@@ -254,5 +255,62 @@ TEST(MapRender, AMovedViewDrawsAsIfFresh)
     const QImage fresh = Render(Folder, view, scene);
     EXPECT_TRUE(again == fresh) << move.Dx << " " << move.Dy << " zoom " << move.Zoom;
   }
+}
+} // namespace
+
+namespace
+{
+// A raster source with every tile one colour, a fixed problem and attribution.
+class CSolidTiles : public CMapTileSource
+{
+public:
+  explicit CSolidTiles(QColor colour) : Colour(colour) {}
+  std::optional<QImage> Tile(const CMapTileSpot& spot) override
+  {
+    Asked.push_back(spot);
+    QImage tile(MapTileSizePx, MapTileSizePx, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Colour);
+    return tile;
+  }
+  void WaitForPending(std::chrono::milliseconds) override {}
+  std::string Attribution() const override { return "Tiles from a test"; }
+  std::string Problem() const override { return "tile 6/31/20 was not a picture"; }
+
+  QColor Colour;
+  std::vector<CMapTileSpot> Asked;
+};
+
+TEST(MapRender, RasterTilesDrawWhereTheirLayerIsOnWithTheirProblemAndAttribution)
+{
+  EnsureMapQtApp();
+  const CMapViewport view(51.5, 0.0, 6, Width, Height);
+  CSolidTiles online(QColor(200, 30, 30));
+  CMapScene scene = OnlyLayers({EMapLayer::Online, EMapLayer::Maidenhead});
+  CMapRenderer renderer(Folder);
+  const QImage with = RenderMapImage(renderer, view, scene, {nullptr, &online, nullptr});
+  EXPECT_EQ(online.Asked.size(), view.VisibleTiles().size());
+  EXPECT_TRUE(IsColour(with.pixelColor(Width / 2 + 30, Height / 2 + 20), online.Colour));
+  ASSERT_EQ(renderer.Problems().size(), 1u);
+  EXPECT_EQ(renderer.Problems().front(), "online tiles: tile 6/31/20 was not a picture");
+  // The Maidenhead lines still draw over the tiles.
+  const double x = view.PixelOf(51.5, 0.0).X;
+  EXPECT_FALSE(IsColour(with.pixelColor(int(x), Height / 2 + 20), online.Colour));
+
+  // The attribution line sits at the bottom right, over the tiles.
+  auto tileColouredInCorner = [&](const QImage& image) {
+    int count = 0;
+    for (int y = Height - 14; y < Height; ++y)
+      for (int cx = Width - 100; cx < Width; ++cx)
+        count += IsColour(image.pixelColor(cx, y), online.Colour);
+    return count;
+  };
+  EXPECT_LT(tileColouredInCorner(with), 100 * 14 / 2);
+
+  scene.Layers.Set(EMapLayer::Online, false);
+  online.Asked.clear();
+  const QImage without = RenderMapImage(renderer, view, scene, {nullptr, &online, nullptr});
+  EXPECT_TRUE(online.Asked.empty()) << "a layer that is off asks for no tiles";
+  EXPECT_TRUE(renderer.Problems().empty());
+  EXPECT_TRUE(IsColour(without.pixelColor(Width / 2 + 30, Height / 2 + 20), MapSeaColour));
 }
 } // namespace
