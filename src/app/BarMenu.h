@@ -15,6 +15,7 @@ QMenu* BarMenu(QMainWindow& window, const QString& title);
 // The width the bar needs to show all its items in its font and style.
 int BarWidthNeeded(const QMenuBar& bar);
 
-// From now on the window is never narrower than its bar needs: again
-// whenever an item is added, renamed or removed, or the font or style change.
+// Sets the bar's items closer together than the style would, and from now on
+// the window is never narrower than its bar needs: again whenever an item is
+// added, renamed or removed, or the font or style change.
 void KeepBarWhole(QMainWindow& window);

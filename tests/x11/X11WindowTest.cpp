@@ -672,6 +672,11 @@ private slots:
       for (QLineEdit* field : window->findChildren<QLineEdit*>())
         if (field->isVisible())
           QVERIFY2(ShowsWhole(field), qPrintable(window->windowTitle() + ": " + field->text()));
+      // A wrapped text as tall as its lines at the width it has.
+      for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && label->wordWrap())
+          QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                   qPrintable(window->windowTitle() + ": " + label->text()));
       const QRect frame = window->frameGeometry();
       const QString path = QStringLiteral(VORLANE_SHOT_DIR "/vorlane-x11-%1.png")
                                .arg(window->windowTitle().toLower().replace(' ', '-'));
