@@ -182,6 +182,26 @@ private slots:
     QVERIFY(sky->TimeShown->text().endsWith("(now)"));
   }
 
+  // Every wrapped text shows all its lines, as first shown and when the
+  // window is narrowed and its texts wrap onto more lines.
+  void WrappedTextsShowWhole()
+  {
+    Type("51.5074 N 0.1278 W");
+    QTest::mouseClick(Window->SetHome, Qt::LeftButton);
+    Type("49.2827 N 123.1207 W");
+    QTest::keyClick(Window->BaseLocator, Qt::Key_K, Qt::ControlModifier);
+    TSkyForm* sky = Sky();
+    QVERIFY(sky && sky->isVisible());
+    for (const int width : {sky->width(), sky->minimumSizeHint().width()})
+    {
+      sky->resize(width, sky->height());
+      QApplication::processEvents();
+      for (QLabel* label : {sky->TimeShown, sky->HomeShown, sky->LocationShown, sky->MutualShown})
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QString("%1 wide: %2").arg(sky->width()).arg(label->text())));
+    }
+  }
+
   void EscapeClosesIt()
   {
     QTest::keyClick(Window->BaseLocator, Qt::Key_K, Qt::ControlModifier);
