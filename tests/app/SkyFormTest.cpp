@@ -7,6 +7,7 @@
 #include "app/SkyForm.h"
 #include "locator/FixedText.h"
 #include "rotator/RotatorBearing.h"
+#include "MainWindowFixture.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 
@@ -37,11 +38,7 @@ private:
   std::unique_ptr<CProcessObjects> Objects;
   std::unique_ptr<TVorlane> Window;
 
-  void Type(const QString& text)
-  {
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, text);
-  }
+  void Type(const QString& text) { TypeInput(*Window, text); }
   TSkyForm* Sky() const { return Window->findChild<TSkyForm*>("Sky"); }
 
 private slots:
@@ -49,15 +46,11 @@ private slots:
 
   void init()
   {
-    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
+    ForgetSidePlaces();
     Dir = std::make_unique<QTemporaryDir>();
-    Objects = std::make_unique<CProcessObjects>(Dir->filePath("sites.dat").toStdString(),
-                                                Dir->path().toStdString());
-    Window = std::make_unique<TVorlane>(*Objects, "/nowhere/vorlane.hlp");
-    Window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-    Window->FORMAT->setCurrentIndex(LocatorFormatDecimal);
-    emit Window->FORMAT->activated(LocatorFormatDecimal);
+    QVERIFY(OpenMainWindow(Objects, Window, nullptr, Dir->filePath("sites.dat").toStdString(),
+                           Dir->path().toStdString()));
+    ChooseFormat(*Window, LocatorFormatDecimal);
   }
   void cleanup()
   {

@@ -87,11 +87,7 @@ private:
     QVERIFY(OpenMainWindow(Objects, Window, &About, Dir->filePath("sites.dat").toStdString(),
                            Dir->path().toStdString()));
   }
-  void ChooseFormat(int index)
-  {
-    Window->FORMAT->setCurrentIndex(index);
-    emit Window->FORMAT->activated(index); // what a choice in the drop-down sends
-  }
+  void ChooseFormat(int index) { ::ChooseFormat(*Window, index); }
   void ClickRow(int row) { ClickSiteRow(*Window, row); }
 
 private slots:
