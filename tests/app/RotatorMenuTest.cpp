@@ -155,9 +155,7 @@ private slots:
   void TurnToBearingBringsTheDummyThereAndStopHoldsIt()
   {
     CRotctld daemon;
-    if (!HaveRotctld() && qEnvironmentVariableIsEmpty("CI"))
-      QSKIP(daemon.Error().c_str());
-    QVERIFY2(daemon.Started(), daemon.Error().c_str());
+    QVERIFY_PEER_STARTED(daemon, HaveRotctld());
     Start();
     ShowBearing();
     Menu().ConnectTo("127.0.0.1", daemon.Port());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -41,3 +42,26 @@ private:
   bool OwnGroup = false;
   std::string Problem;
 };
+
+// Whether a test may be skipped for want of a program that was not found:
+// only outside CI, where every program the tests use is installed.
+inline bool MaySkipWithout(bool found) { return !found && std::getenv("CI") == nullptr; }
+
+// In a Google Test: skips, or fails, unless peer (a CRotctld, a CGpsFake)
+// started; found: whether its program was found.
+#define ASSERT_PEER_STARTED(peer, found)                                                           \
+  do                                                                                               \
+  {                                                                                                \
+    if (MaySkipWithout(found))                                                                     \
+      GTEST_SKIP() << (peer).Error();                                                              \
+    ASSERT_TRUE((peer).Started()) << (peer).Error();                                               \
+  } while (false)
+
+// The same in a Qt test.
+#define QVERIFY_PEER_STARTED(peer, found)                                                          \
+  do                                                                                               \
+  {                                                                                                \
+    if (MaySkipWithout(found))                                                                     \
+      QSKIP((peer).Error().c_str());                                                               \
+    QVERIFY2((peer).Started(), (peer).Error().c_str());                                            \
+  } while (false)
