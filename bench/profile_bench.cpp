@@ -6,21 +6,14 @@
 #include "paths/Profile.h"
 #include "terrain/TerrainSources.h"
 
+#include "HillTiles.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-#include <vector>
-
-#include <stdlib.h>
 
 namespace
 {
-constexpr int SrtmSize = 1201;
 constexpr int TileSouth = 49;
 constexpr int FirstTileWest = -124;
 constexpr int TileCount = 5;
@@ -29,48 +22,10 @@ constexpr double StepM = 30.0;
 constexpr double HomeLatitude = 49.5;
 constexpr double HomeLongitude = -123.9;
 
-int Hills(double lat, double lon)
+const CHillTiles& Tiles()
 {
-  return static_cast<int>(800.0 + 500.0 * std::sin(lat * 9.0) * std::cos(lon * 6.0) +
-                          150.0 * std::sin(lat * 41.0 + lon * 23.0));
-}
-
-struct CTiles
-{
-  std::filesystem::path Root;
-  CTiles()
-  {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vorlane-profile-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("mkdtemp failed");
-    Root = pattern;
-    std::vector<char> bytes;
-    for (int t = 0; t < TileCount; ++t)
-    {
-      const int west = FirstTileWest + t;
-      bytes.clear();
-      for (int r = 0; r < SrtmSize; ++r)
-        for (int c = 0; c < SrtmSize; ++c)
-        {
-          const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(
-              Hills(TileSouth + 1.0 - static_cast<double>(r) / (SrtmSize - 1),
-                    west + static_cast<double>(c) / (SrtmSize - 1))));
-          bytes.push_back(static_cast<char>(v >> 8));
-          bytes.push_back(static_cast<char>(v & 0xFF));
-        }
-      const std::string name = "N49W" + std::string(west > -100 ? "0" : "") +
-                               std::to_string(-west) + ".hgt";
-      std::ofstream(Root / name, std::ios::binary)
-          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-  }
-  ~CTiles() { std::filesystem::remove_all(Root); }
-};
-
-const CTiles& Tiles()
-{
-  static const CTiles tiles;
+  static const CHillTiles tiles("profile", TileSouth, TileSouth, FirstTileWest,
+                                FirstTileWest + TileCount - 1);
   return tiles;
 }
 

@@ -1,13 +1,14 @@
 #include "app/GpsLink.h"
 
 #include "app/AppSettings.h"
+#include "app/FormDialog.h"
 #include "app/StatusLine.h"
 #include "app/VorlaneLogic.h"
 #include "locator/Locator.h"
+#include "net/TcpConnect.h"
 
 #include <QAction>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -23,7 +24,6 @@ namespace
 const char* const FollowKey = "gps/follow";
 const char* const HostKey = "gps/host";
 const char* const PortKey = "gps/port";
-constexpr int PortMax = 65535;
 constexpr qint64 ReadChunk = 4096;
 // How long a message about the GPS stays in the status bar.
 constexpr int MessageMs = 10000;
@@ -207,30 +207,8 @@ void TGpsLink::ShowStatus() { Status->SetText(QString::fromStdString(Line.Text()
 
 void TGpsLink::OpenSettingsDialog()
 {
-  if (SettingsDialog)
-  {
-    SettingsDialog->raise();
-    SettingsDialog->activateWindow();
+  if (RaiseOpen(SettingsDialog))
     return;
-  }
-  auto* dialog = new QDialog(&Window);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(tr("GPS settings"));
-  auto* form = new QFormLayout(dialog);
-  HostEdit = new QLineEdit(Host, dialog);
-  PortEdit = new QSpinBox(dialog);
-  PortEdit->setRange(1, PortMax);
-  PortEdit->setValue(Port);
-  form->addRow(tr("gpsd &host"), HostEdit);
-  form->addRow(tr("&Port"), PortEdit);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  form->addRow(buttons);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-  connect(HostEdit, &QLineEdit::textChanged, ok,
-          [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
-  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  connect(dialog, &QDialog::accepted, this, [this] { SetAddress(HostEdit->text().trimmed(), PortEdit->value()); });
-  SettingsDialog = dialog;
-  dialog->open();
+  SettingsDialog = OpenHostPortDialog(Window, tr("GPS settings"), tr("gpsd &host"), Host, Port, HostEdit,
+                                      PortEdit, [this](const QString& host, int port) { SetAddress(host, port); });
 }

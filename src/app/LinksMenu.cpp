@@ -1,6 +1,7 @@
 #include "app/LinksMenu.h"
 
 #include "app/AppSettings.h"
+#include "app/FormDialog.h"
 #include "app/RotatorMenu.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
@@ -12,7 +13,6 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -39,7 +39,6 @@ const char* const N1mmOnKey = "links/n1mm";
 const char* const N1mmPortKey = "links/n1mm_port";
 const char* const AddressKey = "links/address";
 const char* const TurnKey = "links/turn_to_stations"; // "off", "short", "long"
-constexpr int PortMax = 65535;
 constexpr double FullCircleDeg = 360.0;
 // Locator length WSJT-X takes for its own grid.
 constexpr int LocationLength = 6;
@@ -60,40 +59,6 @@ QHostAddress Literal(const QString& text)
   return address.setAddress(text.trimmed()) ? address : QHostAddress();
 }
 
-QDialog* NewDialog(QWidget* parent, const QString& title)
-{
-  auto* dialog = new QDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(title);
-  // Wide enough for its whole title, drawn bold by most window managers.
-  QFont titleFont = dialog->font();
-  titleFont.setBold(true);
-  const QFontMetrics metrics(titleFont);
-  dialog->setMinimumWidth(metrics.horizontalAdvance(title) + 6 * metrics.height());
-  return dialog;
-}
-
-QSpinBox* PortBox(QWidget* parent, int value)
-{
-  auto* box = new QSpinBox(parent);
-  box->setRange(1, PortMax);
-  box->setValue(value);
-  return box;
-}
-
-// OK only while every address field holds what it must.
-void AddButtons(QDialog* dialog, QFormLayout* form, const std::function<bool()>& valid,
-                const QList<QLineEdit*>& edits)
-{
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  form->addRow(buttons);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-  for (QLineEdit* edit : edits)
-    QObject::connect(edit, &QLineEdit::textChanged, ok, [ok, valid] { ok->setEnabled(valid()); });
-  ok->setEnabled(valid());
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-}
 } // namespace
 
 TLinksMenu::TLinksMenu(TVorlane& window, QMenu& options, TRotatorMenu& rotator)
@@ -289,18 +254,14 @@ void TLinksMenu::Say(const std::string& message)
 
 void TLinksMenu::OpenWsjtxDialog()
 {
-  if (WsjtxDialog)
-  {
-    WsjtxDialog->raise();
-    WsjtxDialog->activateWindow();
+  if (RaiseOpen(WsjtxDialog))
     return;
-  }
   const QSettings settings = VorlaneSettings();
-  QDialog* dialog = NewDialog(&Window, tr("Listen to WSJT-X"));
-  auto* form = new QFormLayout(dialog);
+  QFormLayout* form = nullptr;
+  QDialog* dialog = NewFormDialog(Window, tr("Listen to WSJT-X"), form);
   WsjtxOn = new QCheckBox(tr("&Listen"), dialog);
   WsjtxOn->setChecked(settings.value(WsjtxOnKey, false).toBool());
-  WsjtxPort = PortBox(dialog, settings.value(WsjtxPortKey, WsjtxDefaultPort).toInt());
+  WsjtxPort = NewPortBox(dialog, settings.value(WsjtxPortKey, WsjtxDefaultPort).toInt());
   WsjtxGroup = new QLineEdit(settings.value(WsjtxGroupKey).toString(), dialog);
   WsjtxGroup->setPlaceholderText(tr("none: WSJT-X sends to this address"));
   WsjtxGroup->setToolTip(tr("A multicast group such as 239.255.0.1, for when other programs listen to WSJT-X too"));
@@ -309,8 +270,8 @@ void TLinksMenu::OpenWsjtxDialog()
   form->addRow(tr("&Port"), WsjtxPort);
   form->addRow(tr("Multicast &group"), WsjtxGroup);
   form->addRow(tr("&Address"), BindAddress);
-  AddButtons(
-      dialog, form,
+  AddOkCancel(
+      *dialog, *form,
       [this] {
         const QHostAddress group = Literal(WsjtxGroup->text());
         return !Literal(BindAddress->text()).isNull() &&
@@ -332,26 +293,22 @@ void TLinksMenu::OpenWsjtxDialog()
 
 void TLinksMenu::OpenLoggersDialog()
 {
-  if (LoggersDialog)
-  {
-    LoggersDialog->raise();
-    LoggersDialog->activateWindow();
+  if (RaiseOpen(LoggersDialog))
     return;
-  }
   const QSettings settings = VorlaneSettings();
-  QDialog* dialog = NewDialog(&Window, tr("Rotator commands from loggers"));
-  auto* form = new QFormLayout(dialog);
+  QFormLayout* form = nullptr;
+  QDialog* dialog = NewFormDialog(Window, tr("Rotator commands from loggers"), form);
   PstOn = new QCheckBox(tr("&PstRotator commands"), dialog);
   PstOn->setChecked(settings.value(PstOnKey, false).toBool());
-  PstPort = PortBox(dialog, settings.value(PstPortKey, PstRotatorDefaultPort).toInt());
+  PstPort = NewPortBox(dialog, settings.value(PstPortKey, PstRotatorDefaultPort).toInt());
   N1mmOn = new QCheckBox(tr("&N1MM Logger+ rotor commands"), dialog);
   N1mmOn->setChecked(settings.value(N1mmOnKey, false).toBool());
-  N1mmPort = PortBox(dialog, settings.value(N1mmPortKey, N1mmRotorDefaultPort).toInt());
+  N1mmPort = NewPortBox(dialog, settings.value(N1mmPortKey, N1mmRotorDefaultPort).toInt());
   BindAddress = new QLineEdit(Address(settings), dialog);
   form->addRow(PstOn, PstPort);
   form->addRow(N1mmOn, N1mmPort);
   form->addRow(tr("&Address"), BindAddress);
-  AddButtons(dialog, form, [this] { return !Literal(BindAddress->text()).isNull(); }, {BindAddress});
+  AddOkCancel(*dialog, *form, [this] { return !Literal(BindAddress->text()).isNull(); }, {BindAddress});
   connect(dialog, &QDialog::accepted, this, [this] {
     QSettings settings = VorlaneSettings();
     settings.setValue(PstOnKey, PstOn->isChecked());

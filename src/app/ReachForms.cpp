@@ -79,7 +79,8 @@ const char* const ColumnTitles[ReachColumnCount] = {
     "Name", "Range (km)", "Bearing (\u00B0)", "Verdict", "Worst clearance (m)", "At (km)"};
 } // namespace
 
-TReachPanel::TReachPanel(QWidget& window, CReachFollower& logic) : QObject(&window)
+TReachPanel::TReachPanel(QWidget& window, CReachFollower& logic, const char* placeKey)
+  : QObject(&window), Window(window), Logic(logic), PlaceKey(placeKey)
 {
   Status = new QLabel(&window);
   Status->setTextFormat(Qt::PlainText);
@@ -94,6 +95,17 @@ TReachPanel::TReachPanel(QWidget& window, CReachFollower& logic) : QObject(&wind
     else
       logic.Recompute();
   });
+  CloseOnEscape(window);
+  window.installEventFilter(this);
+}
+
+bool TReachPanel::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == &Window && event->type() == QEvent::Show)
+    Logic.Refresh();
+  else if (watched == &Window && event->type() == QEvent::Hide && !event->spontaneous())
+    KeepPlace(Window, QString::fromLatin1(PlaceKey));
+  return QObject::eventFilter(watched, event);
 }
 
 void TReachPanel::ShowStatus(const std::string& words) { Status->setText(Text(words)); }
@@ -110,7 +122,7 @@ TSitesFromHomeForm::TSitesFromHomeForm(const CProcessObjects& objects,
   : QWidget(nullptr), SitesLogic(*this, objects, std::move(options), PosterFor(this))
 {
   setWindowTitle(tr("Sites from Home"));
-  Panel = new TReachPanel(*this, SitesLogic);
+  Panel = new TReachPanel(*this, SitesLogic, SitesPlaceKey);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Panel->Status);
   auto* controls = new QHBoxLayout;
@@ -159,7 +171,6 @@ TSitesFromHomeForm::TSitesFromHomeForm(const CProcessObjects& objects,
   addAction(CopyAction);
   connect(CopyAction, &QAction::triggered, this, [this] { SitesLogic.Copy(); });
   connect(CopyButton, &QPushButton::clicked, this, [this] { SitesLogic.Copy(); });
-  CloseOnEscape(*this);
   setTabOrder(Panel->CancelButton, SortColumn);
   setTabOrder(SortColumn, Descending);
   setTabOrder(Descending, CopyButton);
@@ -201,19 +212,6 @@ void TSitesFromHomeForm::ShowRows(const std::vector<CSiteReach>& rows, EReachCol
 void TSitesFromHomeForm::SetClipboard(const std::string& text)
 {
   QApplication::clipboard()->setText(Text(text));
-}
-
-void TSitesFromHomeForm::showEvent(QShowEvent* event)
-{
-  QWidget::showEvent(event);
-  SitesLogic.Refresh();
-}
-
-void TSitesFromHomeForm::hideEvent(QHideEvent* event)
-{
-  QWidget::hideEvent(event);
-  if (!event->spontaneous())
-    KeepPlace(*this, QString::fromLatin1(SitesPlaceKey));
 }
 
 struct THorizonPlot::CRings
@@ -421,7 +419,7 @@ THorizonForm::THorizonForm(const CProcessObjects& objects, CProfileOptionsSource
   : QWidget(nullptr), HorizonLogic(*this, objects, std::move(options), PosterFor(this))
 {
   setWindowTitle(tr("Horizon"));
-  Panel = new TReachPanel(*this, HorizonLogic);
+  Panel = new TReachPanel(*this, HorizonLogic, HorizonPlaceKey);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Panel->Status);
   auto* controls = new QHBoxLayout;
@@ -435,7 +433,6 @@ THorizonForm::THorizonForm(const CProcessObjects& objects, CProfileOptionsSource
   ReadOut->setWordWrap(true);
   layout->addWidget(ReadOut);
   Plot->ReadOutChanged = [this](const QString& text) { ReadOut->setText(text); };
-  CloseOnEscape(*this);
 }
 
 THorizonForm::~THorizonForm() = default;
@@ -443,19 +440,6 @@ THorizonForm::~THorizonForm() = default;
 void THorizonForm::ShowHorizon(const CHorizon& horizon) { Plot->SetHorizon(horizon); }
 
 void THorizonForm::ShowBearing(std::optional<double> bearing) { Plot->SetBearing(bearing); }
-
-void THorizonForm::showEvent(QShowEvent* event)
-{
-  QWidget::showEvent(event);
-  HorizonLogic.Refresh();
-}
-
-void THorizonForm::hideEvent(QHideEvent* event)
-{
-  QWidget::hideEvent(event);
-  if (!event->spontaneous())
-    KeepPlace(*this, QString::fromLatin1(HorizonPlaceKey));
-}
 
 TReachMenus::TReachMenus(QMainWindow& window, CVorlaneLogic& logic, TProfileForm& profile)
   : Window(window), Logic(logic)

@@ -30,17 +30,27 @@ class QPushButton;
 class QTableWidget;
 class TProfileForm;
 
-// Progress bar and Cancel/Recompute, the status line: the part both share.
+// Progress bar and Cancel/Recompute, the status line: the part both share;
+// also what both do as shown (brought up to date) and hidden (their place
+// kept under placeKey), and Escape, which closes them.
 class TReachPanel : public QObject
 {
 public:
-  TReachPanel(QWidget& window, CReachFollower& logic);
+  TReachPanel(QWidget& window, CReachFollower& logic, const char* placeKey);
   void ShowStatus(const std::string& words);
   void ShowProgress(int done, int total, bool busy);
 
   QLabel* Status = nullptr;
   QProgressBar* Progress = nullptr;
   QPushButton* CancelButton = nullptr; // "Cancel" while busy, else "Recompute"
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget& Window;
+  CReachFollower& Logic;
+  const char* PlaceKey;
 };
 
 class TSitesFromHomeForm : public QWidget, public CSitesFromHomeView
@@ -63,10 +73,6 @@ public:
   QCheckBox* Descending = nullptr;
   QPushButton* CopyButton = nullptr;
   QAction* CopyAction = nullptr; // Ctrl+C
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
 private:
   CSitesFromHomeLogic SitesLogic;
@@ -127,10 +133,6 @@ public:
   TReachPanel* Panel = nullptr;
   THorizonPlot* Plot = nullptr;
   QLabel* ReadOut = nullptr;
-
-protected:
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
 private:
   CHorizonLogic HorizonLogic;

@@ -1,6 +1,7 @@
 #include "app/RotatorMenu.h"
 
 #include "app/AppSettings.h"
+#include "app/FormDialog.h"
 #include "app/StatusLine.h"
 #include "app/VorlaneLogic.h"
 #include "rotator/RotatorBearing.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QDialog>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -34,10 +34,6 @@ const char* const ThresholdKey = "rotator/threshold_deg";
 const char* const AzElKey = "rotator/az_el";
 constexpr double FullCircleDeg = 360.0;
 constexpr int AngleDecimals = 1;
-constexpr int PortMax = 65535;
-// Room in a title bar beside the title for the window manager's icon and
-// buttons, in lines of text.
-constexpr int TitleBarButtonLines = 6;
 
 QString Degrees(double value) { return QString::fromStdString(RotatorDegrees(value)); }
 
@@ -58,16 +54,6 @@ QDoubleSpinBox* AngleBox(QWidget* parent, double maximum, double value)
   box->setValue(value);
   box->setSuffix(QStringLiteral(" deg"));
   return box;
-}
-
-// Wide enough for its whole title, drawn bold by most window managers.
-void FitTitle(QDialog& dialog)
-{
-  QFont titleFont = dialog.font();
-  titleFont.setBold(true);
-  const QFontMetrics title(titleFont);
-  dialog.setMinimumWidth(title.horizontalAdvance(dialog.windowTitle()) +
-                         TitleBarButtonLines * title.height());
 }
 } // namespace
 
@@ -161,36 +147,14 @@ void TRotatorMenu::Post(std::function<void(CRotatorClient&)> work)
 
 void TRotatorMenu::OpenConnectDialog()
 {
-  if (ConnectDialog)
-  {
-    ConnectDialog->raise();
-    ConnectDialog->activateWindow();
+  if (RaiseOpen(ConnectDialog))
     return;
-  }
   const QSettings settings = VorlaneSettings();
-  auto* dialog = new QDialog(&Window);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(tr("Connect to rotctld"));
-  FitTitle(*dialog);
-  auto* form = new QFormLayout(dialog);
-  HostEdit = new QLineEdit(settings.value(HostKey, QString::fromLatin1(RotatorDefaultHost)).toString(), dialog);
-  PortEdit = new QSpinBox(dialog);
-  PortEdit->setRange(1, PortMax);
-  PortEdit->setValue(settings.value(PortKey, RotatorDefaultPort).toInt());
-  form->addRow(tr("&Host"), HostEdit);
-  form->addRow(tr("&Port"), PortEdit);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  form->addRow(buttons);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-  connect(HostEdit, &QLineEdit::textChanged, ok,
-          [ok](const QString& text) { ok->setEnabled(!text.trimmed().isEmpty()); });
-  ok->setEnabled(!HostEdit->text().trimmed().isEmpty());
-  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  connect(dialog, &QDialog::accepted, this,
-          [this] { ConnectTo(HostEdit->text().trimmed(), PortEdit->value()); });
-  ConnectDialog = dialog;
-  dialog->open(); // window-modal; the event loop goes on
+  ConnectDialog = OpenHostPortDialog(
+      Window, tr("Connect to rotctld"), tr("&Host"),
+      settings.value(HostKey, QString::fromLatin1(RotatorDefaultHost)).toString(),
+      settings.value(PortKey, RotatorDefaultPort).toInt(), HostEdit, PortEdit,
+      [this](const QString& host, int port) { ConnectTo(host, port); });
 }
 
 void TRotatorMenu::ConnectTo(const QString& host, int port)
@@ -293,26 +257,17 @@ void TRotatorMenu::AskTurn(double azimuth)
 
 void TRotatorMenu::OpenAzimuthDialog()
 {
-  if (AzimuthDialog)
-  {
-    AzimuthDialog->raise();
-    AzimuthDialog->activateWindow();
+  if (RaiseOpen(AzimuthDialog))
     return;
-  }
-  auto* dialog = new QDialog(&Window);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(tr("Turn to azimuth"));
-  FitTitle(*dialog);
-  auto* form = new QFormLayout(dialog);
+  QFormLayout* form = nullptr;
+  QDialog* dialog = NewFormDialog(Window, tr("Turn to azimuth"), form);
   AzimuthEdit = new QLineEdit(dialog);
   AzimuthEdit->setPlaceholderText(tr("0 to 360"));
   form->addRow(tr("&Azimuth (degrees)"), AzimuthEdit);
   AzimuthProblem = new QLabel(dialog);
   AzimuthProblem->setWordWrap(true);
   form->addRow(AzimuthProblem);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  form->addRow(buttons);
-  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  QPushButton* ok = AddOkCancel(*dialog, *form);
   ok->setText(tr("&Turn"));
   const auto check = [this, ok] {
     double degrees = 0.0;
@@ -325,8 +280,6 @@ void TRotatorMenu::OpenAzimuthDialog()
   };
   connect(AzimuthEdit, &QLineEdit::textChanged, this, check);
   check();
-  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   connect(dialog, &QDialog::accepted, this, [this] {
     double degrees = 0.0;
     std::string error;
@@ -339,17 +292,10 @@ void TRotatorMenu::OpenAzimuthDialog()
 
 void TRotatorMenu::OpenSettingsDialog()
 {
-  if (SettingsDialog)
-  {
-    SettingsDialog->raise();
-    SettingsDialog->activateWindow();
+  if (RaiseOpen(SettingsDialog))
     return;
-  }
-  auto* dialog = new QDialog(&Window);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(tr("Rotator settings"));
-  FitTitle(*dialog);
-  auto* form = new QFormLayout(dialog);
+  QFormLayout* form = nullptr;
+  QDialog* dialog = NewFormDialog(Window, tr("Rotator settings"), form);
   ParkEdit = AngleBox(dialog, FullCircleDeg, RotatorParkAzimuth());
   ThresholdEdit = AngleBox(dialog, RotatorThresholdMaxDeg, RotatorTurnThreshold());
   ThresholdEdit->setToolTip(tr("A turn closer than this to where the rotator is is not sent"));
@@ -359,10 +305,7 @@ void TRotatorMenu::OpenSettingsDialog()
   AzElEdit->setChecked(RotatorTurnsInElevation());
   AzElEdit->setToolTip(tr("Lets the Sky window turn the antenna to the moon"));
   form->addRow(AzElEdit);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  form->addRow(buttons);
-  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  AddOkCancel(*dialog, *form);
   connect(dialog, &QDialog::accepted, this, [this] {
     QSettings settings = VorlaneSettings();
     settings.setValue(ParkKey, ParkEdit->value());

@@ -3,6 +3,8 @@
 #include "app/AppSettings.h"
 #include "app/SidePlace.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMargins>
 #include <QScreen>
@@ -25,6 +27,37 @@ QMargins FrameOf(const QWidget& window)
   return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
                   outer.bottom() - inner.bottom());
 }
+
+// Raises the window's minimum height to what its layout needs at its width.
+class CWrappedTextKeeper : public QObject
+{
+public:
+  explicit CWrappedTextKeeper(QWidget& window) : QObject(&window), Window(window)
+  {
+    Window.installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override
+  {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize)
+      Fit();
+    return QObject::eventFilter(watched, event);
+  }
+
+private:
+  void Fit()
+  {
+    const QLayout* layout = Window.layout();
+    if (layout == nullptr || !layout->hasHeightForWidth())
+      return;
+    const int needed = layout->totalHeightForWidth(Window.width());
+    if (needed > 0 && needed != Window.minimumHeight())
+      Window.setMinimumHeight(needed);
+  }
+
+  QWidget& Window;
+};
 
 CPlaceRect Place(const QRect& rect) { return {rect.left(), rect.top(), rect.width(), rect.height()}; }
 
@@ -78,3 +111,5 @@ int FieldWidthFor(const QLineEdit& edit, const QString& widest)
       ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, edit.fontMetrics().height()), &edit)
       .width();
 }
+
+void KeepWrappedTextsWhole(QWidget& window) { new CWrappedTextKeeper(window); }

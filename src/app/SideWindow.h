@@ -16,3 +16,8 @@ void KeepPlace(const QWidget& side, const QString& key);
 
 // The width at which edit shows widest whole, frame and margins included.
 int FieldWidthFor(const QLineEdit& edit, const QString& widest);
+
+// Keeps window (a top-level one) tall enough for every text wrapped at its
+// width, as texts change and as it is resized: a window's own minimum takes
+// no account of wrapping, so the last lines of a long text would be cut.
+void KeepWrappedTextsWhole(QWidget& window);

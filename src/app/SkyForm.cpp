@@ -123,6 +123,7 @@ TSkyForm::TSkyForm(QWidget* mainWindow, CVorlaneLogic& logic)
   close->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(close, &QAction::triggered, this, &QWidget::close);
   addAction(close);
+  KeepWrappedTextsWhole(*this);
   Logic.AddListener(SkyLogic);
 }
 

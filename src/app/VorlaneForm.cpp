@@ -238,6 +238,7 @@ TVorlane::TVorlane(CProcessObjects& objects, const std::string& startupHelpFile)
   SetTabOrder();
   KeepUnitTabStop();
   StartOstn15();
+  KeepBarWhole(*this);
 
   resize(QSize(Scaled(DesignWindowWidth), Scaled(DesignWindowHeight)).expandedTo(sizeHint()));
 }

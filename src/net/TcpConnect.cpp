@@ -110,7 +110,6 @@ ETcpConnect ConnectOne(const addrinfo& address, CNetClock::time_point deadline, 
   socketOut = fd;
   return ETcpConnect::Connected;
 }
-constexpr int PortMax = 65535;
 
 bool ReadPort(std::string_view text, int& value)
 {

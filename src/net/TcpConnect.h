@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// The largest TCP and UDP port; ports run from 1.
+inline constexpr int PortMax = 65535;
+
 // "HOST:PORT", "HOST" (defaultPort), "[v6-address]:PORT" or a bare IPv6
 // address. False with a reason naming the peer ("the rotator port must be a
 // number from 1 to 65535, ...") when there is no host or the port is not 1..65535.

@@ -46,7 +46,6 @@ constexpr std::string_view HamlibErrors[] = {
 
 constexpr int AngleDecimals = 1;
 constexpr int AnglePrecision = 7; // room for any azimuth up to the largest sent
-constexpr int PortMax = 65535;
 constexpr std::size_t ReceiveChunk = 512;
 // Longest piece of a bad answer quoted in a message.
 constexpr std::size_t QuotedMaxBytes = 40;

@@ -3,6 +3,7 @@
 // leaves the main window's fields as they were.
 #include "FieldFits.h"
 #include "app/DetailsForm.h"
+#include "MainWindowFixture.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 #include "support/GermanNumbers.h"
@@ -42,11 +43,7 @@ private:
         return action;
     return nullptr;
   }
-  void Type(const QString& text)
-  {
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, text);
-  }
+  void Type(const QString& text) { TypeInput(*Window, text); }
   QString Shown(EDetail detail) const
   {
     return Window->findChild<TDetailsForm*>("Details")->Field(detail)->text();
@@ -62,15 +59,11 @@ private slots:
   void init()
   {
     // Each test opens the window as if for the first time.
-    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
+    ForgetSidePlaces();
     Dir = std::make_unique<QTemporaryDir>();
-    Objects = std::make_unique<CProcessObjects>(Dir->filePath("sites.dat").toStdString(),
-                                                Dir->path().toStdString());
-    Window = std::make_unique<TVorlane>(*Objects, "/nowhere/vorlane.hlp");
-    Window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-    Window->FORMAT->setCurrentIndex(LocatorFormatDecimal);
-    emit Window->FORMAT->activated(LocatorFormatDecimal);
+    QVERIFY(OpenMainWindow(Objects, Window, nullptr, Dir->filePath("sites.dat").toStdString(),
+                           Dir->path().toStdString()));
+    ChooseFormat(*Window, LocatorFormatDecimal);
   }
   void cleanup()
   {

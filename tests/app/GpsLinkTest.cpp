@@ -68,9 +68,7 @@ private slots:
   void HomeFollowsTheDriveAndKeepsTheLastFix()
   {
     CGpsFake gps(Logs + "drive.nmea", 0.1);
-    if (!HaveGpsFake() && qEnvironmentVariableIsEmpty("CI"))
-      QSKIP(gps.Error().c_str());
-    QVERIFY2(gps.Started(), gps.Error().c_str());
+    QVERIFY_PEER_STARTED(gps, HaveGpsFake());
     Start();
     QVERIFY(!Link().IsFollowing());
     QVERIFY(!Link().Status->isVisible());

@@ -255,9 +255,7 @@ private slots:
   void TurnsToEachNewStationThroughRotctld()
   {
     CRotctld daemon;
-    if (!HaveRotctld() && qEnvironmentVariableIsEmpty("CI"))
-      QSKIP(daemon.Error().c_str());
-    QVERIFY2(daemon.Started(), daemon.Error().c_str());
+    QVERIFY_PEER_STARTED(daemon, HaveRotctld());
     Start();
     SetHomeAtAlpha();
     Links().TurnShort->trigger();
@@ -281,9 +279,7 @@ private slots:
   void LoggersTurnStopAndParkThroughRotctld()
   {
     CRotctld daemon;
-    if (!HaveRotctld() && qEnvironmentVariableIsEmpty("CI"))
-      QSKIP(daemon.Error().c_str());
-    QVERIFY2(daemon.Started(), daemon.Error().c_str());
+    QVERIFY_PEER_STARTED(daemon, HaveRotctld());
     Start();
     VorlaneSettings().setValue("rotator/park_azimuth", 200.0);
     const int pst = Enable("links/pstrotator", "links/pstrotator_port");

@@ -55,10 +55,8 @@ private:
   }
   void Type(int format, const QString& text)
   {
-    Window->FORMAT->setCurrentIndex(format);
-    emit Window->FORMAT->activated(format);
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, text);
+    ChooseFormat(*Window, format);
+    TypeInput(*Window, text);
   }
   QAction* Item() const { return Window->Ostn15Item; }
 

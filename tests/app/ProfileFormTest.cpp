@@ -153,7 +153,7 @@ private slots:
     Start();
     const QRect screen = Window->screen()->availableGeometry();
     Window->move(screen.topLeft());
-    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
+    ForgetSidePlaces();
     Window->Profile->Action->trigger();
     QVERIFY(Form()->isVisible());
     QVERIFY2(!Form()->frameGeometry().intersects(Window->frameGeometry()),
@@ -164,7 +164,7 @@ private slots:
     // At the right edge: on the left of it, on the screen.
     Form()->close();
     Window->move(screen.right() + 1 - Window->frameGeometry().width(), screen.top());
-    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
+    ForgetSidePlaces();
     Window->Profile->Action->trigger();
     QVERIFY(!Form()->frameGeometry().intersects(Window->frameGeometry()));
     QVERIFY(screen.contains(Form()->frameGeometry()));
@@ -256,15 +256,12 @@ private slots:
     QTest::mouseClick(Window->Metric, Qt::LeftButton);
 
     // Typing in the main window: a location that does not read, then one that does.
-    Window->FORMAT->setCurrentIndex(LocatorFormatDecimal);
-    emit Window->FORMAT->activated(LocatorFormatDecimal);
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, "ZZ");
+    ChooseFormat(*Window, LocatorFormatDecimal);
+    TypeInput(*Window, "ZZ");
     QVERIFY(!Form()->Plot->HasProfile());
     QVERIFY2(Form()->Plot->GetWords().contains("invalid"), qPrintable(Form()->Plot->GetWords()));
     QVERIFY(Form()->Verdict->text().isEmpty());
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, "49.5 N 123.5 W");
+    TypeInput(*Window, "49.5 N 123.5 W");
     QVERIFY(Form()->Plot->HasProfile());
   }
 

@@ -155,9 +155,7 @@ private slots:
   void TurnToBearingBringsTheDummyThereAndStopHoldsIt()
   {
     CRotctld daemon;
-    if (!HaveRotctld() && qEnvironmentVariableIsEmpty("CI"))
-      QSKIP(daemon.Error().c_str());
-    QVERIFY2(daemon.Started(), daemon.Error().c_str());
+    QVERIFY_PEER_STARTED(daemon, HaveRotctld());
     Start();
     ShowBearing();
     Menu().ConnectTo("127.0.0.1", daemon.Port());
@@ -374,17 +372,14 @@ private slots:
     Menu().TurnBackAction->trigger();
     QCOMPARE(Message(), QString("No back bearing to turn to: the location is Home"));
 
-    Window->FORMAT->setCurrentIndex(LocatorFormatDecimal);
-    emit Window->FORMAT->activated(LocatorFormatDecimal);
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, "95 N 0 E");
+    ChooseFormat(*Window, LocatorFormatDecimal);
+    TypeInput(*Window, "95 N 0 E");
     QCOMPARE(Window->LatLonField->text(), QString("Invalid"));
     PressCtrlR();
     QCOMPARE(Message(), QString("No bearing to turn to: enter a valid location"));
 
     // Alpha from Beta: the bearing of the path as it is now.
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, "51.5 N 0 E");
+    TypeInput(*Window, "51.5 N 0 E");
     PressCtrlR();
     QTRY_COMPARE_WITH_TIMEOUT(Message(), QString("Rotator turning to 212.0 deg"), AnswerMs);
     const std::string received = fake.Received();

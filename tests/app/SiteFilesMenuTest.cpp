@@ -2,6 +2,7 @@
 // its file dialogs driven as a user would, the import's sites joining the
 // list shown, and the menu bar still as wide as the window at most.
 #include "app/SiteFilesMenu.h"
+#include "MainWindowFixture.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 #include "sites/SiteReader.h"
@@ -106,7 +107,7 @@ private slots:
 
   void init()
   {
-    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
+    ForgetSidePlaces();
     Dir = std::make_unique<QTemporaryDir>();
     QVERIFY(!Write("sites.dat", OldList).isEmpty());
     Objects = std::make_unique<CProcessObjects>(List().toStdString(), Dir->path().toStdString());
@@ -170,8 +171,7 @@ private slots:
     QCOMPARE(ReadAll(List() + ".bak"), OldList);
 
     // The new site is there to pick.
-    Window->FORMAT->setCurrentIndex(FormatSiteName);
-    emit Window->FORMAT->activated(FormatSiteName);
+    ChooseFormat(*Window, FormatSiteName);
     Window->Sites->setCurrentRow(2);
     QTRY_COMPARE(Window->LatLonField->text().left(9), QStringLiteral("1.5000000"));
   }

@@ -7,6 +7,7 @@
 #include "app/SkyForm.h"
 #include "locator/FixedText.h"
 #include "rotator/RotatorBearing.h"
+#include "MainWindowFixture.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 
@@ -37,11 +38,7 @@ private:
   std::unique_ptr<CProcessObjects> Objects;
   std::unique_ptr<TVorlane> Window;
 
-  void Type(const QString& text)
-  {
-    Window->BaseLocator->clear();
-    QTest::keyClicks(Window->BaseLocator, text);
-  }
+  void Type(const QString& text) { TypeInput(*Window, text); }
   TSkyForm* Sky() const { return Window->findChild<TSkyForm*>("Sky"); }
 
 private slots:
@@ -49,15 +46,11 @@ private slots:
 
   void init()
   {
-    QSettings(QStringLiteral("Vorlane"), QStringLiteral("Vorlane")).remove(QStringLiteral("windows"));
+    ForgetSidePlaces();
     Dir = std::make_unique<QTemporaryDir>();
-    Objects = std::make_unique<CProcessObjects>(Dir->filePath("sites.dat").toStdString(),
-                                                Dir->path().toStdString());
-    Window = std::make_unique<TVorlane>(*Objects, "/nowhere/vorlane.hlp");
-    Window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
-    Window->FORMAT->setCurrentIndex(LocatorFormatDecimal);
-    emit Window->FORMAT->activated(LocatorFormatDecimal);
+    QVERIFY(OpenMainWindow(Objects, Window, nullptr, Dir->filePath("sites.dat").toStdString(),
+                           Dir->path().toStdString()));
+    ChooseFormat(*Window, LocatorFormatDecimal);
   }
   void cleanup()
   {
@@ -180,6 +173,26 @@ private slots:
     QVERIFY(sky->TimeShown->text().startsWith("Time not read"));
     sky->TimeEdit->clear();
     QVERIFY(sky->TimeShown->text().endsWith("(now)"));
+  }
+
+  // Every wrapped text shows all its lines, as first shown and when the
+  // window is narrowed and its texts wrap onto more lines.
+  void WrappedTextsShowWhole()
+  {
+    Type("51.5074 N 0.1278 W");
+    QTest::mouseClick(Window->SetHome, Qt::LeftButton);
+    Type("49.2827 N 123.1207 W");
+    QTest::keyClick(Window->BaseLocator, Qt::Key_K, Qt::ControlModifier);
+    TSkyForm* sky = Sky();
+    QVERIFY(sky && sky->isVisible());
+    for (const int width : {sky->width(), sky->minimumSizeHint().width()})
+    {
+      sky->resize(width, sky->height());
+      QApplication::processEvents();
+      for (QLabel* label : {sky->TimeShown, sky->HomeShown, sky->LocationShown, sky->MutualShown})
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QString("%1 wide: %2").arg(sky->width()).arg(label->text())));
+    }
   }
 
   void EscapeClosesIt()

@@ -1,4 +1,5 @@
 // The real window under the offscreen platform, driven as a user drives it.
+#include "BarItems.h"
 #include "MainWindowFixture.h"
 #include "WindowFiles.h"
 #include "app/AboutForm.h"
@@ -86,11 +87,7 @@ private:
     QVERIFY(OpenMainWindow(Objects, Window, &About, Dir->filePath("sites.dat").toStdString(),
                            Dir->path().toStdString()));
   }
-  void ChooseFormat(int index)
-  {
-    Window->FORMAT->setCurrentIndex(index);
-    emit Window->FORMAT->activated(index); // what a choice in the drop-down sends
-  }
+  void ChooseFormat(int index) { ::ChooseFormat(*Window, index); }
   void ClickRow(int row) { ClickSiteRow(*Window, row); }
 
 private slots:
@@ -171,6 +168,32 @@ private slots:
     ClickRow(0);
     QCOMPARE(Window->ResultPanel->ShownCaption(), QString("Short"));
     QCOMPARE(Window->ResultPanel->toolTip(), QString("Results of unit conversions and map data"));
+  }
+
+  // Every menu of the bar shows, in a font larger than the offscreen
+  // platform's own as in a user's desktop font, and the window can be made
+  // no narrower than that; no wider either than the bar or its panels need.
+  void EveryMenuOfTheBarShowsInAnyFont()
+  {
+    const QFont original = QApplication::font();
+    for (const double scale : {1.0, 1.3, 1.6})
+    {
+      QFont font = original;
+      font.setPointSizeF(original.pointSizeF() * scale);
+      QApplication::setFont(font);
+      Start(TestSites);
+      QApplication::processEvents();
+      const QString where = QString("font scaled by %1, window %2 wide").arg(scale).arg(Window->width());
+      QVERIFY2(HiddenBarItems(*Window).isEmpty(),
+               qPrintable(where + ": hidden " + HiddenBarItems(*Window).join(", ")));
+      Window->resize(1, Window->height());
+      QApplication::processEvents();
+      QVERIFY2(HiddenBarItems(*Window).isEmpty(),
+               qPrintable(where + ": hidden when narrowed " + HiddenBarItems(*Window).join(", ")));
+      QCOMPARE(Window->width(), std::max(Window->minimumSizeHint().width(),
+                                         Window->minimumWidth()));
+    }
+    QApplication::setFont(original);
   }
 
   void ClickingAndArrowKeysInTheListShowTheSite()

@@ -5,10 +5,13 @@
 
 #include "support/ScratchFolder.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -60,5 +63,25 @@ inline std::vector<std::string> Lines(const std::string& text)
   for (size_t lf; (lf = text.find('\n', start)) != std::string::npos; start = lf + 1)
     lines.push_back(text.substr(start, lf - start));
   return lines;
+}
+
+// A run refused: its exit status and a part of what it says why.
+struct CRefusal
+{
+  std::string Arguments;
+  int Status;
+  const char* MessagePart;
+};
+
+// Each run ends with its status, says its message and prints no result.
+inline void ExpectRefusals(std::span<const CRefusal> cases)
+{
+  for (const CRefusal& c : cases)
+  {
+    const CRun run = RunCli(c.Arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments << "\n" << run.Err;
+    EXPECT_NE(run.Err.find(c.MessagePart), std::string::npos) << c.Arguments << "\n" << run.Err;
+    EXPECT_TRUE(run.Out.empty()) << c.Arguments;
+  }
 }
 } // namespace CliRun

@@ -30,9 +30,7 @@ std::vector<std::string> Fields(const std::string& line)
 TEST(CliGps, TheFirstFixIsTheLocation)
 {
   CGpsFake gps(Logs + "drive.nmea", 0.1);
-  if (!HaveGpsFake() && std::getenv("CI") == nullptr)
-    GTEST_SKIP() << gps.Error();
-  ASSERT_TRUE(gps.Started()) << gps.Error();
+  ASSERT_PEER_STARTED(gps, HaveGpsFake());
   const CRun run = RunCli(At(gps.Port()) + "--gps-timeout 20 --fields latitude,longitude,maidenhead --locator-length 6");
   EXPECT_EQ(run.Status, 0) << run.Err;
   // The drive's first fixes lie in IO91WM on 0.12 W, from 51.530 N on.
@@ -49,9 +47,7 @@ TEST(CliGps, NoFixExitsOneWithTheReason)
 {
   {
     CGpsFake gps(Logs + "lost.nmea", 0.1);
-    if (!HaveGpsFake() && std::getenv("CI") == nullptr)
-      GTEST_SKIP() << gps.Error();
-    ASSERT_TRUE(gps.Started()) << gps.Error();
+    ASSERT_PEER_STARTED(gps, HaveGpsFake());
     const CRun run = RunCli(At(gps.Port()) + "--gps-timeout 2");
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out, "");

@@ -104,12 +104,7 @@ TEST(CliProfile, NoTerrainIsIncompleteButComputed)
 
 TEST(CliProfile, ExitStatusAndMessages)
 {
-  const struct
-  {
-    std::string Arguments;
-    int Status;
-    const char* MessagePart;
-  } cases[] = {
+  const CRefusal cases[] = {
       {"--home IO91WM --profile 'no such place'", 1, "--profile"},
       {"--home 'nowhere at all' --profile IO91WM", 1, "--home"},
       {DemoPath + " --frequency 0", 2, "--frequency must be a positive number"},
@@ -125,13 +120,7 @@ TEST(CliProfile, ExitStatusAndMessages)
       {"--home IO91WM --frequency 432 JO01", 2, "--profile"},
       {"--home IO91WM --profile JO01 JO02", 2, "LOCATION"},
   };
-  for (const auto& c : cases)
-  {
-    const CRun run = RunCli(c.Arguments);
-    EXPECT_EQ(run.Status, c.Status) << c.Arguments << "\n" << run.Err;
-    EXPECT_NE(run.Err.find(c.MessagePart), std::string::npos) << c.Arguments << "\n" << run.Err;
-    EXPECT_TRUE(run.Out.empty()) << c.Arguments;
-  }
+  ExpectRefusals(cases);
 }
 
 // Home and TO are read as the conversion reads them, datum included: the

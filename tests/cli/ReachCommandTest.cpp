@@ -158,12 +158,7 @@ TEST(CliReach, HorizonLines)
 
 TEST(CliReach, UsageErrors)
 {
-  const struct
-  {
-    std::string Arguments;
-    int Status;
-    const char* MessagePart;
-  } cases[] = {
+  const CRefusal cases[] = {
       {"--horizon", 2, "--horizon needs --home"},
       {"--profile-sites --sites sites.dat", 2, "--profile-sites needs --home"},
       {Home + " --profile-sites", 2, "--profile-sites needs --sites FILE"},
@@ -185,11 +180,5 @@ TEST(CliReach, UsageErrors)
       {Home + " --frequency 432", 2, "--profile TO, --profile-sites or --horizon"},
       {"--home 'nowhere at all' --horizon", 1, "--home"},
   };
-  for (const auto& c : cases)
-  {
-    const CRun run = RunCli(c.Arguments);
-    EXPECT_EQ(run.Status, c.Status) << c.Arguments << "\n" << run.Err;
-    EXPECT_NE(run.Err.find(c.MessagePart), std::string::npos) << c.Arguments << "\n" << run.Err;
-    EXPECT_TRUE(run.Out.empty()) << c.Arguments;
-  }
+  ExpectRefusals(cases);
 }

@@ -35,9 +35,7 @@ const std::string HomeAndBeta = "--home '51.5 N 0 E' '52.5 N 1 E'";
 TEST(CliRotator, TurnsTheDummyAndReadsItsPosition)
 {
   CRotctld daemon;
-  if (!HaveRotctld() && std::getenv("CI") == nullptr)
-    GTEST_SKIP() << daemon.Error();
-  ASSERT_TRUE(daemon.Started()) << daemon.Error();
+  ASSERT_PEER_STARTED(daemon, HaveRotctld());
 
   const CRun turn = RunCli(At(daemon.Port()) + HomeAndBeta);
   EXPECT_EQ(turn.Status, 0) << turn.Err;

@@ -3,8 +3,9 @@
 // own, stopped by its id when the object goes, also when a test fails.
 #pragma once
 
+#include "support/PeerProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 // True when gpsfake was found when the tests were configured.
 bool HaveGpsFake();
@@ -15,18 +16,15 @@ public:
   // Replays log once, one sentence every cycleSeconds; Started() is false
   // (and Error() says why) when gpsd does not listen within a few seconds.
   CGpsFake(const std::string& log, double cycleSeconds);
-  ~CGpsFake();
   CGpsFake(const CGpsFake&) = delete;
   CGpsFake& operator=(const CGpsFake&) = delete;
 
-  bool Started() const { return Pid > 0; }
+  bool Started() const { return Process.Running(); }
   const std::string& Error() const { return Problem; }
   int Port() const { return ListenPort; }
 
 private:
-  void Stop();
-
-  pid_t Pid = -1;
+  CPeerProcess Process;
   int ListenPort = 0;
   std::string Problem;
 };

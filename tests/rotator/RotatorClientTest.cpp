@@ -26,13 +26,7 @@ constexpr auto ShortLimit = 300ms;
 constexpr auto ShortLimitBound = 3s;
 constexpr double ArrivalTolerance = 0.05; // degrees; the dummy reports 2 decimals
 
-#define REQUIRE_ROTCTLD(daemon)                                                                    \
-  do                                                                                               \
-  {                                                                                                \
-    if (!HaveRotctld() && std::getenv("CI") == nullptr)                                            \
-      GTEST_SKIP() << (daemon).Error();                                                            \
-    ASSERT_TRUE((daemon).Started()) << (daemon).Error();                                           \
-  } while (false)
+#define REQUIRE_ROTCTLD(daemon) ASSERT_PEER_STARTED(daemon, HaveRotctld())
 
 // Polls "p" until the azimuth is within tolerance of target or the limit passes.
 bool ArrivesAt(CRotatorClient& client, double target, double& azimuth)

@@ -23,8 +23,6 @@ namespace
 using namespace std::chrono_literals;
 
 constexpr auto StartLimit = 5s;       // rotctld is up in a few ms
-constexpr auto StopLimit = 3s;        // then it is killed
-constexpr auto RetryPause = 20ms;
 constexpr int StartAttempts = 3;      // another program may take the port first
 constexpr int FillerWaitMs = 200;
 constexpr int MaxFillers = 16;
@@ -48,15 +46,6 @@ int PortOf(int fd)
   return ntohs(address.sin_port);
 }
 
-bool AcceptsConnections(int port)
-{
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(port);
-  const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return ok;
-}
-
 void SendAll(int fd, const std::string& text)
 {
   std::size_t sent = 0;
@@ -69,16 +58,6 @@ void SendAll(int fd, const std::string& text)
   }
 }
 } // namespace
-
-int FreePort()
-{
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_in address = Loopback(0);
-  bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  const int port = PortOf(fd);
-  close(fd);
-  return port;
-}
 
 bool HaveRotctld() { return std::string(VORLANE_ROTCTLD).size() > 0; }
 
@@ -93,71 +72,16 @@ CRotctld::CRotctld()
     StartOn(FreePort());
 }
 
-CRotctld::~CRotctld() { StopDaemon(); }
-
 bool CRotctld::StartOn(int port)
 {
-  const std::string portText = std::to_string(port);
-  const pid_t parent = getpid();
-  const pid_t child = fork();
-  if (child < 0)
+  if (!Process.Start(VORLANE_ROTCTLD, {"-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port)}, port,
+                     StartLimit, false))
   {
-    Problem = "cannot start rotctld";
+    Problem = Process.Error();
     return false;
   }
-  if (child == 0)
-  {
-    // The daemon must not outlive a test process that crashes.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-      _exit(1);
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execl(VORLANE_ROTCTLD, "rotctld", "-m", "1", "-T", "127.0.0.1", "-t", portText.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  Pid = child;
   ListenPort = port;
-  const auto deadline = std::chrono::steady_clock::now() + StartLimit;
-  while (std::chrono::steady_clock::now() < deadline)
-  {
-    int status = 0;
-    if (waitpid(Pid, &status, WNOHANG) == Pid)
-    {
-      Pid = -1;
-      Problem = "rotctld exited at once on port " + portText;
-      return false;
-    }
-    if (AcceptsConnections(port))
-      return true;
-    std::this_thread::sleep_for(RetryPause);
-  }
-  StopDaemon();
-  Problem = "rotctld did not accept connections on port " + portText;
-  return false;
-}
-
-void CRotctld::StopDaemon()
-{
-  if (Pid <= 0)
-    return;
-  kill(Pid, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + StopLimit;
-  int status = 0;
-  while (waitpid(Pid, &status, WNOHANG) == 0)
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-    {
-      kill(Pid, SIGKILL);
-      waitpid(Pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(RetryPause);
-  }
-  Pid = -1;
+  return true;
 }
 
 CFakeRotator::CFakeRotator(EFakeRotator mode, std::string position)

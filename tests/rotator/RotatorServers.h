@@ -5,13 +5,12 @@
 // test process if that crashes.
 #pragma once
 
+#include "support/PeerProcess.h"
+
 #include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <thread>
-
-// A TCP port on 127.0.0.1 that nothing listens on right now.
-int FreePort();
 
 // True when the rotctld program was found when the tests were configured.
 bool HaveRotctld();
@@ -22,20 +21,18 @@ public:
   // Starts `rotctld -m 1` and waits until it accepts connections; Started()
   // is false (and Error() says why) when it does not within a few seconds.
   CRotctld();
-  ~CRotctld();
   CRotctld(const CRotctld&) = delete;
   CRotctld& operator=(const CRotctld&) = delete;
 
-  bool Started() const { return Pid > 0; }
+  bool Started() const { return Process.Running(); }
   const std::string& Error() const { return Problem; }
   int Port() const { return ListenPort; }
-  pid_t ProcessId() const { return Pid; }
+  pid_t ProcessId() const { return Process.ProcessId(); }
 
 private:
   bool StartOn(int port);
-  void StopDaemon();
 
-  pid_t Pid = -1;
+  CPeerProcess Process;
   int ListenPort = 0;
   std::string Problem;
 };

@@ -5,12 +5,16 @@
 // activation, placement, shortcuts routed by the window system.
 #include "XSession.h"
 
+#include "../app/BarItems.h"
+#include "../app/FieldFits.h"
 #include "../app/WindowFiles.h"
 #include "app/AboutForm.h"
 #include "app/DetailsForm.h"
 #include "app/MapForm.h"
 #include "app/ProfileForm.h"
+#include "app/ReachForms.h"
 #include "app/RotatorMenu.h"
+#include "app/SkyForm.h"
 #include "app/VorlaneForm.h"
 #include "app/VorlaneLogic.h"
 
@@ -725,6 +729,57 @@ private slots:
     std::printf("Screenshot of the map: %s\n", qPrintable(path));
     QVERIFY(Key("Escape"));
     QTRY_VERIFY(!map->isVisible());
+  }
+
+  // In the desktop's real fonts every menu of the bar shows, the window
+  // manager lets no one narrow the window until one hides, and every window
+  // beside shows its fields whole; each window is kept as a screenshot.
+  void EveryMenuShowsAndTheWindowsBesideShowWhole()
+  {
+    STEP(Start(SessionSites));
+    STEP(ClickRow(0));
+    QVERIFY(Click(Window->SetHome));
+    QTRY_VERIFY(Window->HomeLatLon->isVisible());
+    STEP(ClickRow(1));
+    Settle();
+    QVERIFY2(HiddenBarItems(*Window).isEmpty(), qPrintable(HiddenBarItems(*Window).join(", ")));
+    // Narrowed by the window manager as a user's drag would.
+    QVERIFY(Xdo({"windowsize", std::to_string(Window->winId()), "200", std::to_string(Window->height())}));
+    Settle();
+    QTRY_VERIFY2(HiddenBarItems(*Window).isEmpty(),
+                 qPrintable(QString("%1 wide: %2").arg(Window->width()).arg(HiddenBarItems(*Window).join(", "))));
+
+    // One at a time, so that none covers the one on the screenshot.
+    const auto check = [](QWidget* window) {
+      for (QLineEdit* field : window->findChildren<QLineEdit*>())
+        if (field->isVisible())
+          QVERIFY2(ShowsWhole(field), qPrintable(window->windowTitle() + ": " + field->text()));
+      // A wrapped text as tall as its lines at the width it has.
+      for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && label->wordWrap())
+          QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                   qPrintable(window->windowTitle() + ": " + label->text()));
+      const QRect frame = window->frameGeometry();
+      const QString path = QStringLiteral(VORLANE_SHOT_DIR "/vorlane-x11-%1.png")
+                               .arg(window->windowTitle().toLower().replace(' ', '-'));
+      QVERIFY2(window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).save(path),
+               qPrintable(path));
+      std::printf("Screenshot: %s\n", qPrintable(path));
+    };
+    STEP(check(Window));
+    for (QAction* item : {Window->Profile->Action, Window->DetailsItem, Window->SkyItem,
+                          Window->Reach->SitesAction, Window->Reach->HorizonAction})
+    {
+      item->trigger();
+      QWidget* side = QApplication::activeWindow();
+      QTRY_VERIFY_WITH_TIMEOUT((side = QApplication::activeWindow()) != Window && side != nullptr,
+                               WindowSystemTime);
+      QVERIFY(QTest::qWaitForWindowExposed(side, WindowSystemTime));
+      Settle();
+      STEP(check(side));
+      side->close();
+      QTRY_VERIFY_WITH_TIMEOUT(Window->isActiveWindow(), WindowSystemTime);
+    }
   }
 
   void FullSession()
