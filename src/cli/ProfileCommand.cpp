@@ -300,8 +300,9 @@ int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   CProfileOptionError refused;
   try
   {
-    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached, nullptr,
-                            nullptr, EFolderStamp::NotTaken);
+    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached,
+                            std::make_shared<CTileCache>(ProfileCacheBytes), nullptr,
+                            EFolderStamp::NotTaken);
     const bool computed = ComputeProfile(conversion.GetHome(), record.Location(), command.Options,
                                          terrain, profile, refused);
     for (const CSkippedTile& tile : terrain.SkippedSoFar())

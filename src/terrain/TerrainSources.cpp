@@ -213,6 +213,10 @@ struct CFolderTiles
   std::unordered_map<int, std::vector<int>> PendingByName;
   std::size_t PendingCount = 0;
   std::shared_ptr<const CGtopo30Catalogue> Catalogue;
+  // NotRead and the failed tiles in name order, as each reader starts with
+  // them; made again after a tile fails or changes.
+  std::vector<CSkippedTile> Passed;
+  bool PassedKnown = false;
 };
 
 namespace
@@ -343,22 +347,35 @@ public:
   CFinePosts Posts;
 };
 
-// Whole tiles read once and kept in the cache (many heights).
-class CWholeFineTiles final : public CFinePostSource
+// Tiles kept in the cache (many heights). An uncompressed SRTM tile is read
+// two rows at a time (the rows of a position's four posts) until it has been
+// asked for so many that reading it whole costs less; every other tile is
+// read whole at once. Rows and whole tiles share the cache's bound.
+class CCachedFineTiles final : public CFinePostSource
 {
 public:
-  CWholeFineTiles(const CFolderTiles& folder, std::shared_ptr<CTileCache> cache)
-    : Folder(folder), Cache(std::move(cache))
+  CCachedFineTiles(const CFolderTiles& folder, std::shared_ptr<CTileCache> cache)
+    : Folder(folder), Cache(std::move(cache)), RowReads(folder.Tiles.size(), 0)
   {
   }
 
   bool Post(int tile, int row, int col, float& value) override
   {
     const CFineTileInfo& t = Folder.Tiles[tile].Info;
+    const auto cols = static_cast<std::size_t>(t.Cols);
+    if (RowsTile == tile && row >= RowsFirst && row < RowsFirst + RowsHeld)
+    {
+      value = HeldRows->Posts.At(static_cast<std::size_t>(row - RowsFirst) * cols +
+                                 static_cast<std::size_t>(col));
+      return true;
+    }
     if (HeldTile != tile)
     {
       const std::string key = "GDAL:" + t.Path;
       auto grid = std::static_pointer_cast<const CPostGrid>(Cache->Find(key));
+      if (grid == nullptr && IsRawSrtmTile(t) &&
+          RowReads[static_cast<std::size_t>(tile)] < WholeAfterRowReads(t))
+        return RowsPost(tile, key, row, col, value);
       if (grid == nullptr)
       {
         auto loaded = std::make_shared<CPostGrid>();
@@ -366,6 +383,8 @@ public:
           return false;
         grid = loaded;
         Cache->Insert(key, grid);
+        // Should the cache let go of it, rows are read again for a while.
+        RowReads[static_cast<std::size_t>(tile)] = 0;
       }
       // The tile read last is held, so a run of nearby points needs no
       // cache look-up.
@@ -373,8 +392,7 @@ public:
       HeldTile = tile;
       HeldPosts = &HeldGrid->Posts;
     }
-    value = HeldPosts->At(static_cast<std::size_t>(row) * static_cast<std::size_t>(t.Cols) +
-                          static_cast<std::size_t>(col));
+    value = HeldPosts->At(static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(col));
     return true;
   }
 
@@ -386,12 +404,89 @@ public:
       HeldPosts = nullptr;
       HeldGrid.reset();
     }
+    if (RowsTile == tile)
+    {
+      RowsTile = -1;
+      HeldRows.reset();
+    }
+    std::erase_if(Files, [tile](const COpenFile& file) { return file.Tile == tile; });
   }
 
 private:
+  // Rows read from a tile before it is read whole: a whole read costs about
+  // as much as this many reads of two rows.
+  static int WholeAfterRowReads(const CFineTileInfo& t)
+  {
+    constexpr int PostsPerRowRead = 512;
+    return std::max(1, static_cast<int>(static_cast<long long>(t.Rows) * t.Cols / PostsPerRowRead));
+  }
+
+  bool RowsPost(int tile, const std::string& key, int row, int col, float& value)
+  {
+    const CFineTileInfo& t = Folder.Tiles[tile].Info;
+    ++RowReads[static_cast<std::size_t>(tile)];
+    const int rows = std::min(PostRows, t.Rows - row);
+    const std::string rowsKey = key + "#" + std::to_string(row);
+    auto held = std::static_pointer_cast<const CPostGrid>(Cache->Find(rowsKey));
+    if (held == nullptr)
+    {
+      const CRawSrtmFile* file = OpenFile(tile);
+      auto loaded = std::make_shared<CPostGrid>();
+      if (file == nullptr || !file->ReadRows(row, rows, loaded->Posts))
+        return false;
+      held = loaded;
+      Cache->Insert(rowsKey, held);
+    }
+    HeldRows = std::move(held);
+    RowsTile = tile;
+    RowsFirst = row;
+    RowsHeld = rows;
+    value = HeldRows->Posts.At(static_cast<std::size_t>(col));
+    return true;
+  }
+
+  // The tile's file, kept open among the few used last; nullptr when it
+  // cannot be opened as the tile it was checked to be.
+  const CRawSrtmFile* OpenFile(int tile)
+  {
+    ++Tick;
+    for (COpenFile& file : Files)
+      if (file.Tile == tile)
+      {
+        file.Used = Tick;
+        return file.File.get();
+      }
+    auto opened = std::make_unique<CRawSrtmFile>(Folder.Tiles[tile].Info);
+    if (!opened->IsOpen())
+      return nullptr;
+    if (Files.size() >= MaxOpenFiles)
+      Files.erase(std::min_element(Files.begin(), Files.end(), [](const COpenFile& a, const COpenFile& b) {
+        return a.Used < b.Used;
+      }));
+    Files.push_back({tile, Tick, std::move(opened)});
+    return Files.back().File.get();
+  }
+
+  static constexpr int PostRows = 2;             // rows read at a time
+  static constexpr std::size_t MaxOpenFiles = 32; // tile files held open
+
+  struct COpenFile
+  {
+    int Tile;
+    unsigned long long Used;
+    std::unique_ptr<CRawSrtmFile> File;
+  };
+
   const CFolderTiles& Folder;
   std::shared_ptr<CTileCache> Cache;
   std::shared_ptr<const CPostGrid> HeldGrid;
+  std::vector<int> RowReads; // by tile
+  std::shared_ptr<const CPostGrid> HeldRows;
+  int RowsTile = -1;
+  int RowsFirst = 0;
+  int RowsHeld = 0;
+  std::vector<COpenFile> Files;
+  unsigned long long Tick = 0;
 };
 
 // Tiles held open by GDAL, each post read as asked (the window's one height
@@ -461,15 +556,18 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
   // name, can be found in it. Then what is known of the names, in order.
   if (!Folder->Listed)
     SkippedTiles.push_back({directory, Folder->UnlistedReason});
+  if (!Folder->PassedKnown)
   {
-    std::vector<CSkippedTile> named = Folder->NotRead;
+    std::vector<CSkippedTile>& named = Folder->Passed;
+    named = Folder->NotRead;
     for (const CFolderTiles::CTile& tile : Folder->Tiles)
       if (tile.State == CFolderTiles::EState::Failed)
         named.push_back({tile.Name, tile.Reason});
     std::stable_sort(named.begin(), named.end(),
                      [](const CSkippedTile& a, const CSkippedTile& b) { return a.File < b.File; });
-    SkippedTiles.insert(SkippedTiles.end(), named.begin(), named.end());
+    Folder->PassedKnown = true;
   }
+  SkippedTiles.insert(SkippedTiles.end(), Folder->Passed.begin(), Folder->Passed.end());
 
   // The one choice of how posts are read.
   Catalogue = Folder->Catalogue;
@@ -482,7 +580,7 @@ CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading r
   }
   else
   {
-    FinePosts = std::make_unique<CWholeFineTiles>(*Folder, Cache);
+    FinePosts = std::make_unique<CCachedFineTiles>(*Folder, Cache);
     Gtopo = std::make_unique<TGtopo30Reader<CGridInCache>>(Catalogue, CGridInCache(Cache));
     SkippedTiles.insert(SkippedTiles.end(), Catalogue->Skipped().begin(),
                         Catalogue->Skipped().end());
@@ -625,6 +723,7 @@ void CTerrainSources::Fail(int tile, const std::string& reason) const
   CFolderTiles::CTile& t = Folder->Tiles[static_cast<std::size_t>(tile)];
   t.State = CFolderTiles::EState::Failed;
   t.Reason = reason;
+  Folder->PassedKnown = false;
   SkippedTiles.push_back({t.Name, reason});
 }
 
@@ -738,6 +837,7 @@ void CTerrainSources::VerifyCell(int key)
     if (found && t.Stamped && now == t.Identity && SidecarIdentities(Directory, t.Name) == t.Sidecars)
       continue;
     // Rewritten in place since it was checked: checked again.
+    Folder->PassedKnown = false;
     Unregister(tile);
     FinePosts->Forget(tile);
     t.Reader.reset();
