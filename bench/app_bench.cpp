@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 namespace
@@ -86,6 +88,9 @@ void BM_RequestAmongManyTiles(benchmark::State& state)
       std::filesystem::create_hard_link(entry.path(), folder / entry.path().filename());
   // Not the cells of the demo GTOPO30 tile's sites, nor the sample SRTM tile's.
   ManyTiles::FillFolder(folder, ManyTiles::Cells(static_cast<int>(state.range(0))), false);
+  // A folder changed within the last seconds is listed again by every
+  // request; the user's folder is older than that.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
   {
     CTypedRequest request(false, "49.38 N 123.08 W", "48.4197 N 123.3702 W", folder.string());
     if (request.Window.GetEditText(EEdit::Height) == "No Data")

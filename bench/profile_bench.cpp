@@ -139,7 +139,7 @@ constexpr double WorldHomeLatitude = -30.3;
 constexpr double WorldHomeLongitude = -70.7;
 constexpr double WorldBearing = 75.0;
 constexpr int FineSize = 3601;
-constexpr double CellScanKm = 2.0;
+constexpr double CellScanKm = 5.0;
 
 struct CWorldPathTiles
 {
@@ -170,14 +170,21 @@ struct CWorldPathTiles
     for (double km = 0.0; km <= WorldPathKm; km += CellScanKm)
     {
       path.GetPointAlongPath(km, lat, lon);
-      cells.emplace(static_cast<int>(std::floor(lat)), static_cast<int>(std::floor(lon)));
+      // The cells about each point too: the path may cut a corner between two.
+      for (int a = -1; a <= 1; ++a)
+        for (int o = -1; o <= 1; ++o)
+          cells.emplace(static_cast<int>(std::floor(lat)) + a, static_cast<int>(std::floor(lon)) + o);
     }
     cells.emplace(static_cast<int>(std::floor(Other.GetLatitude())),
                   static_cast<int>(std::floor(Other.GetLongitude())));
+    std::set<std::pair<int, int>> names;
     for (const auto& [a, o] : cells)
+      if (a >= -90 && a < 90)
+        names.emplace(a, (o + 540) % 360 - 180); // across the date line
+    for (const auto& [a, o] : names)
       std::filesystem::create_hard_link(first, Root / ManyTiles::SrtmName(a, o));
     std::filesystem::remove(first);
-    Tiles = static_cast<int>(cells.size());
+    Tiles = static_cast<int>(names.size());
   }
   ~CWorldPathTiles() { std::filesystem::remove_all(Root); }
 };

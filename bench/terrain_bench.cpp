@@ -10,6 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -426,6 +429,10 @@ void WorldKeystroke(benchmark::State& state)
   options.TerrainDirectory = folder.Root.string();
   options.TerrainReading = ETerrainReading::PerRequest;
   CConversion conversion(options, {EField::HeightM, EField::Height, EField::HeightSource});
+  // A folder changed within the last seconds is listed again by every
+  // request, as its times cannot yet show a later change: the user's folder
+  // is older than that.
+  std::this_thread::sleep_for(std::chrono::seconds(FolderSettleSeconds + 1));
   if (!PointHeight(state, conversion)) // the first request learns the folder
     return;
   for (auto _ : state)

@@ -468,7 +468,7 @@ private:
   }
 
   static constexpr int PostRows = 2;             // rows read at a time
-  static constexpr std::size_t MaxOpenFiles = 32; // tile files held open
+  static constexpr std::size_t MaxOpenFiles = 256; // tile files held open
 
   struct COpenFile
   {
