@@ -7,9 +7,13 @@
 #include "app/RequestListener.h"
 #include "convert/InputForms.h"
 #include "support/PlainWindow.h"
+#include "ManyTiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <string>
 
 namespace
@@ -34,8 +38,9 @@ public:
 // every request when details is set.
 struct CTypedRequest
 {
-  CTypedRequest(bool details, const char* home, const char* here)
-    : Objects(std::string(VORLANE_DATA_DIR) + "/sites.dat", VORLANE_DATA_DIR), Logic(Window, Objects)
+  CTypedRequest(bool details, const char* home, const char* here,
+                const std::string& terrain = VORLANE_DATA_DIR)
+    : Objects(std::string(VORLANE_DATA_DIR) + "/sites.dat", terrain), Logic(Window, Objects)
   {
     Window.Attach(&Logic);
     if (details)
@@ -101,6 +106,31 @@ void BM_RequestWithMap(benchmark::State& state)
   request.Logic.RemoveListener(map);
 }
 BENCHMARK(BM_RequestWithMap)->Arg(0)->Arg(1)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// The same request with the sample data among a world set of SRTM tiles
+// (14,000 sparse tiles of zeros, none where the location is): its cost must
+// not grow with the folder.
+void BM_RequestAmongManyTiles(benchmark::State& state)
+{
+  const std::filesystem::path folder = ManyTiles::MakeTempFolder("vorlane-app-world");
+  for (const auto& entry : std::filesystem::directory_iterator(VORLANE_DATA_DIR))
+    if (entry.is_regular_file())
+      std::filesystem::create_hard_link(entry.path(), folder / entry.path().filename());
+  // Not the cells of the demo GTOPO30 tile's sites, nor the sample SRTM tile's.
+  ManyTiles::FillFolder(folder, ManyTiles::Cells(static_cast<int>(state.range(0))), false);
+  // A folder changed within the last seconds is listed again by every
+  // request; the user's folder is older than that.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  {
+    CTypedRequest request(false, "49.38 N 123.08 W", "48.4197 N 123.3702 W", folder.string());
+    if (request.Window.GetEditText(EEdit::Height) == "No Data")
+      state.SkipWithError("demo tile missing: not a full request");
+    else
+      request.Run(state);
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_RequestAmongManyTiles)->Arg(0)->Arg(14000)->Unit(benchmark::kMicrosecond);
 
 // The Details' share in Ireland, where the Irish Grid and ITM go through PROJ
 // (no terrain tile there: the height reads No Data).

@@ -2,17 +2,24 @@
 // (which probes all 35 tiles), ask for an interpolated height, destroy it;
 // tiles are full GTOPO30 size but sparse, since only four grid points are
 // ever read. Then heights for many points (further down).
+#include "ManyTiles.h"
+#include "convert/Conversion.h"
 #include "terrain/CachedGTOPO30.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -345,3 +352,154 @@ void FineTilesRequestMemo(benchmark::State& state) { FineTilesRequest(state, tru
 
 BENCHMARK(FineTilesRequestFresh)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FineTilesRequestMemo)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+// A folder as large as a world set of SRTM tiles (14,000), plain and zipped,
+// against the one tile a point needs: vorlane-cli's terrain work for one
+// point (a reader made, the height, the files it passed over), and the
+// window's per keystroke (a reader per request, with what earlier requests
+// learnt of the folder).
+namespace
+{
+
+constexpr int WorldTileCount = 14000;
+constexpr int PointCellLatitude = 36;
+constexpr int PointCellLongitude = -85;
+constexpr double PointLatitude = 36.6; // degrees, inside N36W085
+constexpr double PointLongitude = -84.3;
+
+struct CWorldFolder
+{
+  std::filesystem::path Root;
+  CWorldFolder(int count, bool zipped) : Root(ManyTiles::MakeTempFolder("vorlane-world"))
+  {
+    auto cells = ManyTiles::Cells(count - 1, {{PointCellLatitude, PointCellLongitude}});
+    cells.emplace_back(PointCellLatitude, PointCellLongitude);
+    ManyTiles::FillFolder(Root, cells, zipped);
+  }
+  ~CWorldFolder() { std::filesystem::remove_all(Root); }
+  CWorldFolder(const CWorldFolder&) = delete;
+  CWorldFolder& operator=(const CWorldFolder&) = delete;
+};
+
+// Made once per shape, for every benchmark that needs it.
+const CWorldFolder& WorldFolder(int count, bool zipped)
+{
+  static std::map<std::pair<int, bool>, std::unique_ptr<CWorldFolder>> folders;
+  auto& folder = folders[{count, zipped}];
+  if (folder == nullptr)
+    folder = std::make_unique<CWorldFolder>(count, zipped);
+  return *folder;
+}
+
+bool PointHeight(benchmark::State& state, CConversion& conversion)
+{
+  CRecord record;
+  record.Valid = true;
+  record.Latitude = PointLatitude;
+  record.Longitude = PointLongitude;
+  conversion.LookUpHeight(record);
+  benchmark::DoNotOptimize(conversion.TakeSkippedTiles());
+  if (!record.HasHeight || record.HeightM != 0)
+  {
+    state.SkipWithError("no height from the point's tile");
+    return false;
+  }
+  return true;
+}
+
+// Arguments: tiles in the folder, zipped (1) or not.
+void WorldCliPoint(benchmark::State& state)
+{
+  const CWorldFolder& folder = WorldFolder(static_cast<int>(state.range(0)), state.range(1) != 0);
+  CConversionOptions options;
+  options.TerrainDirectory = folder.Root.string();
+  options.TerrainReading = ETerrainReading::Cached;
+  for (auto _ : state)
+  {
+    CConversion conversion(options, {EField::HeightM});
+    if (!PointHeight(state, conversion))
+      break;
+  }
+}
+
+void WorldKeystroke(benchmark::State& state)
+{
+  const CWorldFolder& folder = WorldFolder(static_cast<int>(state.range(0)), state.range(1) != 0);
+  CConversionOptions options;
+  options.TerrainDirectory = folder.Root.string();
+  options.TerrainReading = ETerrainReading::PerRequest;
+  CConversion conversion(options, {EField::HeightM, EField::Height, EField::HeightSource});
+  // A folder changed within the last seconds is listed again by every
+  // request, as its times cannot yet show a later change: the user's folder
+  // is older than that.
+  std::this_thread::sleep_for(std::chrono::seconds(FolderSettleSeconds + 1));
+  if (!PointHeight(state, conversion)) // the first request learns the folder
+    return;
+  for (auto _ : state)
+  {
+    conversion.ReopenTerrain(options.TerrainDirectory);
+    if (!PointHeight(state, conversion))
+      break;
+  }
+}
+
+} // namespace
+
+BENCHMARK(WorldCliPoint)->Args({1, 0})->Args({WorldTileCount, 0})->Args({1, 1})->Args({WorldTileCount, 1})
+  ->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(WorldKeystroke)->Args({1, 0})->Args({WorldTileCount, 0})->Args({1, 1})->Args({WorldTileCount, 1})
+  ->Unit(benchmark::kMicrosecond);
+
+// Random points over many 3 arc-second SRTM tiles against the same number
+// over one: a whole-tile cache cannot hold a thousand tiles. The tiles are
+// hard links to one tile of hills under each cell's name. Arguments: tiles,
+// points per iteration. peak_rss_MiB is the process's peak so far: run one
+// benchmark per process to read it.
+namespace
+{
+
+constexpr int SpreadSouth = 10; // the tiles' first cell row, degrees
+constexpr int SpreadWest = 0;
+constexpr int SpreadColumns = 40; // cells a row
+
+struct CSpreadTiles
+{
+  std::filesystem::path Root;
+  explicit CSpreadTiles(int count) : Root(ManyTiles::MakeTempFolder("vorlane-spread"))
+  {
+    std::vector<char> bytes;
+    for (int r = 0; r < SrtmSize; ++r)
+      for (int c = 0; c < SrtmSize; ++c)
+        PutBigEndian(bytes, Hills(r / 1200.0, c / 1200.0));
+    const auto first = Root / ManyTiles::SrtmName(SpreadSouth, SpreadWest);
+    std::ofstream(first, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (int i = 1; i < count; ++i)
+      std::filesystem::create_hard_link(
+        first, Root / ManyTiles::SrtmName(SpreadSouth + i / SpreadColumns, SpreadWest + i % SpreadColumns));
+  }
+  ~CSpreadTiles() { std::filesystem::remove_all(Root); }
+};
+
+void SpreadPoints(benchmark::State& state)
+{
+  const int tiles = static_cast<int>(state.range(0));
+  const CSpreadTiles folder(tiles);
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> tile(0, tiles - 1);
+  std::uniform_real_distribution<double> within(0.0, 1.0);
+  CPoints points(static_cast<std::size_t>(state.range(1)));
+  for (auto& [lat, lon] : points)
+  {
+    const int t = tile(random);
+    lat = SpreadSouth + t / SpreadColumns + within(random);
+    lon = SpreadWest + t % SpreadColumns + within(random);
+  }
+  CTerrainSources sources(folder.Root.string());
+  RunBulk(state, points, [&](double lat, double lon) { return sources.GetHeight(lat, lon).Height; });
+  state.counters["peak_rss_MiB"] = ManyTiles::PeakRssMiB();
+}
+
+} // namespace
+
+BENCHMARK(SpreadPoints)->Args({1, 1000000})->Args({1000, 2000})->Args({1000, 1000000})
+  ->Unit(benchmark::kMillisecond)->Iterations(1);

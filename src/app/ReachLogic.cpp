@@ -173,7 +173,7 @@ void CReachFollower::StartOver(const std::string& folder, CCompute compute, cons
         try
         {
           // Its own reader: the terrain readers serve one thread each.
-          CTerrainSources terrain(folder, ETerrainReading::Cached);
+          CTerrainSources terrain(folder, ETerrainReading::Cached, nullptr, nullptr, EFolderStamp::NotTaken);
           CProfileOptionError error;
           std::function<void()> done = compute(terrain, progress, error);
           if (error.IsError())

@@ -300,10 +300,12 @@ int RunProfileCommand(const CCommandLine& commandLine, std::ostream& out, std::o
   CProfileOptionError refused;
   try
   {
-    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached);
+    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached,
+                            std::make_shared<CTileCache>(ProfileCacheBytes), nullptr,
+                            EFolderStamp::NotTaken);
     const bool computed = ComputeProfile(conversion.GetHome(), record.Location(), command.Options,
                                          terrain, profile, refused);
-    for (const CSkippedTile& tile : terrain.Skipped())
+    for (const CSkippedTile& tile : terrain.SkippedSoFar())
       ReportSkippedTile(err, tile);
     if (!computed)
     {

@@ -85,9 +85,10 @@ int OverTerrain(const CCommandLine& commandLine, std::ostream& err, Compute comp
   CProfileOptionError refused;
   try
   {
-    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached);
+    CTerrainSources terrain(commandLine.Options.TerrainDirectory, ETerrainReading::Cached, nullptr,
+                            nullptr, EFolderStamp::NotTaken);
     const bool computed = compute(terrain, refused);
-    for (const CSkippedTile& tile : terrain.Skipped())
+    for (const CSkippedTile& tile : terrain.SkippedSoFar())
       ReportSkippedTile(err, tile);
     if (!computed)
     {

@@ -501,9 +501,9 @@ void CConversion::ReopenTerrain(const std::string& directory)
 
 std::vector<CSkippedTile> CConversion::TakeSkippedTiles()
 {
-  if (!Terrain || Terrain->Skipped().size() == SkippedTaken)
+  if (!Terrain || Terrain->SkippedSoFar().size() == SkippedTaken)
     return {};
-  const auto& skipped = Terrain->Skipped();
+  const auto& skipped = Terrain->SkippedSoFar();
   std::vector<CSkippedTile> fresh(skipped.begin() + static_cast<std::ptrdiff_t>(SkippedTaken),
                                   skipped.end());
   SkippedTaken = skipped.size();
@@ -514,7 +514,7 @@ void CConversion::LookUpHeight(CRecord& record)
 {
   if (!Terrain)
     Terrain = std::make_unique<CTerrainSources>(Options.TerrainDirectory, Options.TerrainReading,
-                                                nullptr, FineTiles);
+                                                nullptr, FineTiles, EFolderStamp::NotTaken);
   record.HasHeight = false;
   record.HeightSource.clear();
   CTerrainHeight height = Terrain->GetHeight(record.Latitude, record.Longitude);

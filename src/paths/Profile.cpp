@@ -207,43 +207,36 @@ CProfileOptionError CheckProfileOptions(const CProfileOptions& options)
 
 double DefaultProfileStep(const CLocator& home, const CLocator& other, CTerrainSources& terrain)
 {
-  const std::vector<CFineTileInfo>& tiles = terrain.FineTiles();
   double step = Gtopo30StepM;
-  if (tiles.empty())
-    return step;
-  // The finest post spacing (north-south, the tile's nominal resolution) of
-  // any fine tile reaching into each whole-degree cell.
-  std::unordered_map<int, double> finest;
-  for (const CFineTileInfo& tile : tiles)
-  {
-    const double spacing = tile.DLat * DegToRad * EarthRadiusM;
-    const int south = static_cast<int>(std::floor(tile.Lat0 - (tile.Rows - 1) * tile.DLat));
-    const int north = static_cast<int>(std::floor(tile.Lat0));
-    const int west = static_cast<int>(std::floor(tile.Lon0));
-    const int east = static_cast<int>(std::floor(tile.Lon0 + (tile.Cols - 1) * tile.DLon));
-    for (int lat = south; lat <= north; ++lat)
-      for (int lon = west; lon <= east; ++lon)
-      {
-        auto [it, added] = finest.emplace(CellKey(lat, lon), spacing);
-        if (!added)
-          it->second = std::min(it->second, spacing);
-      }
-  }
   const CPath path(home, other);
   double lengthKm = 0.0;
   double bearing = 0.0;
   path.GetRangeAndBearing(lengthKm, bearing);
   const int points = static_cast<int>(std::ceil(lengthKm / TileScanKm));
+  // The finest post spacing (north-south, the tile's nominal resolution) of
+  // any fine tile whose posts reach into the whole-degree cell of each point;
+  // only the tiles about the path are looked at.
+  std::unordered_map<int, double> finest;
   for (int i = 0; i <= points; ++i)
   {
     double latitude = other.GetLatitude();
     double longitude = other.GetLongitude();
     if (i < points)
       path.GetPointAlongPath(i * TileScanKm, latitude, longitude);
-    const auto it = finest.find(CellKey(static_cast<int>(std::floor(latitude)),
-                                        static_cast<int>(std::floor(longitude))));
-    if (it != finest.end())
-      step = std::min(step, it->second);
+    const int lat = static_cast<int>(std::floor(latitude));
+    const int lon = static_cast<int>(std::floor(longitude));
+    auto [known, added] = finest.emplace(CellKey(lat, lon), Gtopo30StepM);
+    if (added)
+      for (const CFineTileInfo* tile : terrain.TilesNear(latitude, longitude))
+      {
+        const int south = static_cast<int>(std::floor(tile->Lat0 - (tile->Rows - 1) * tile->DLat));
+        const int north = static_cast<int>(std::floor(tile->Lat0));
+        const int west = static_cast<int>(std::floor(tile->Lon0));
+        const int east = static_cast<int>(std::floor(tile->Lon0 + (tile->Cols - 1) * tile->DLon));
+        if (lat >= south && lat <= north && lon >= west && lon <= east)
+          known->second = std::min(known->second, tile->DLat * DegToRad * EarthRadiusM);
+      }
+    step = std::min(step, known->second);
   }
   return std::max(step, MinDefaultStepM);
 }

@@ -15,6 +15,7 @@
 #include "locator/Locator.h"
 #include "paths/Path.h"
 
+#include <cstddef>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -33,6 +34,9 @@ inline constexpr double MinDefaultStepM = 10.0;
 inline constexpr double Gtopo30StepM = 30.0 / 3600.0 * std::numbers::pi / 180.0 * EarthRadius * 1000.0;
 // More samples than this are refused: the profile must stay interactive.
 inline constexpr int MaxProfileSamples = 100000;
+// The tile cache of a single profile, bytes: a path crosses each tile once,
+// so little is read twice, and a world-long path stays small in memory.
+inline constexpr std::size_t ProfileCacheBytes = std::size_t{64} << 20;
 // The share of the first Fresnel zone that must be free for a clear path.
 inline constexpr double ClearFresnelShare = 0.6;
 // What the options may be: past these the figures mean nothing physical, or

@@ -64,6 +64,10 @@ constexpr std::int64_t MaxPosts = std::int64_t{64} << 20;
 
 void InstallOpenFiles();
 
+// GDAL's block cache: tiles are read whole or row by row, so blocks are
+// seldom read twice; the whole-tile cache holds the posts.
+constexpr std::int64_t GdalCacheBytes = std::int64_t{32} << 20;
+
 // Only the two readers tiles need, and the file names they read tiles by
 // (below): no plugins are loaded, nothing else of GDAL's is set up. The
 // driver calls do nothing when the driver is already there.
@@ -75,6 +79,8 @@ void RegisterDrivers()
     GDALRegister_SRTMHGT();
     GDALRegister_AAIGrid();
     InstallOpenFiles();
+    // GDAL's own block cache counts against the process's memory bound.
+    GDALSetCacheMax64(GdalCacheBytes);
   });
 }
 
@@ -855,6 +861,62 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
     MarkNarrowVoids(info, posts);
   else
     MarkVoids(info, posts.Wide.data(), posts.Wide.size());
+  return true;
+}
+
+bool IsRawSrtmTile(const CFineTileInfo& info)
+{
+  return IsSrtmTileName(info.File) && !EndsWithZip(info.File) && info.WholeMetres &&
+         info.Projection == nullptr;
+}
+
+CRawSrtmFile::CRawSrtmFile(const CFineTileInfo& info) : Info(info)
+{
+  long long size = 0;
+  Fd = OpenRegularFile(AT_FDCWD, info.Path, &size);
+  const long long expected = 2LL * info.Rows * info.Cols;
+  if (Fd >= 0 && size != expected)
+  {
+    ::close(Fd);
+    Fd = -1;
+  }
+}
+
+CRawSrtmFile::~CRawSrtmFile()
+{
+  if (Fd >= 0)
+    ::close(Fd);
+}
+
+bool CRawSrtmFile::ReadRows(int firstRow, int rows, CFinePosts& posts) const
+{
+  posts = CFinePosts{};
+  if (Fd < 0 || firstRow < 0 || rows <= 0 || firstRow + rows > Info.Rows)
+    return false;
+  const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(Info.Cols);
+  posts.Narrow.resize(count);
+  auto* bytes = reinterpret_cast<unsigned char*>(posts.Narrow.data());
+  const std::size_t wanted = count * sizeof(std::int16_t);
+  const off_t offset = static_cast<off_t>(firstRow) * Info.Cols * 2;
+  std::size_t done = 0;
+  while (done < wanted)
+  {
+    const ssize_t got = ::pread(Fd, bytes + done, wanted - done, offset + static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+    {
+      posts = CFinePosts{};
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  for (std::int16_t& post : posts.Narrow)
+  {
+    const auto* b = reinterpret_cast<const unsigned char*>(&post);
+    post = static_cast<std::int16_t>(static_cast<std::uint16_t>((b[0] << 8) | b[1]));
+  }
+  MarkNarrowVoids(Info, posts);
   return true;
 }
 

@@ -120,6 +120,31 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
 // reports an error while reading.
 bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts);
 
+// An uncompressed SRTM tile's posts read straight from its file, a few rows
+// at a time (big-endian int16, row by row from the north, as GDAL reads
+// them), so that a tile asked for a few posts is never read whole. The file
+// is opened once, without waiting, and must be exactly the size of its
+// posts; a tile GDAL has checked (InspectFineTile) gives the same posts
+// either way.
+bool IsRawSrtmTile(const CFineTileInfo& info);
+class CRawSrtmFile
+{
+public:
+  explicit CRawSrtmFile(const CFineTileInfo& info);
+  ~CRawSrtmFile();
+  CRawSrtmFile(const CRawSrtmFile&) = delete;
+  CRawSrtmFile& operator=(const CRawSrtmFile&) = delete;
+
+  bool IsOpen() const { return Fd >= 0; }
+  // Rows [firstRow, firstRow + rows) of the tile, voids marked as
+  // ReadWholeFineTile marks them; false when they cannot be read.
+  bool ReadRows(int firstRow, int rows, CFinePosts& posts) const;
+
+private:
+  CFineTileInfo Info;
+  int Fd = -1;
+};
+
 class CTileHandle;
 
 // One tile held open for reading single posts (the window's way: a few posts

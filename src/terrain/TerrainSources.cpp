@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <time.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace
@@ -171,6 +173,151 @@ bool SameGrid(const CFineTileInfo& a, const CFineTileInfo& b)
 
 } // namespace
 
+// The fine tiles of one folder: one per name that could be a fine tile, in
+// name order, each checked when the folder was read or left for later (an
+// SRTM tile, whose name gives its cell).
+struct CFolderTiles
+{
+  enum class EState
+  {
+    Pending, // not yet checked
+    Usable,
+    Failed,
+  };
+  struct CTile
+  {
+    std::string Name;
+    EState State = EState::Pending;
+    CFineTileInfo Info; // Usable: as checked
+    std::string Reason; // Failed
+    bool Stamped = false; // Identity known
+    CFineTileMemo::CIdentity Identity;
+    std::vector<CFineTileMemo::CIdentity> Sidecars; // an ASCII grid's .prj names
+    std::shared_ptr<CFineTileReader> Reader;        // the window's, once used
+    std::vector<int> Cells;                         // where it is registered
+  };
+
+  std::string Directory;
+  bool Listed = false;
+  std::string UnlistedReason;
+  // The folder's own file when it was listed, and when that was; Settled
+  // when a later change must show in its times.
+  CFineTileMemo::CIdentity FolderIdentity;
+  bool Settled = false;
+  // Names that look like elevation data in a form not read, name order.
+  std::vector<CSkippedTile> NotRead;
+  std::vector<CTile> Tiles;
+  // Usable tiles by the whole-degree cell they reach into, finest first.
+  std::unordered_map<int, std::vector<int>> Cells;
+  // Tiles left for later by the cell their name gives.
+  std::unordered_map<int, std::vector<int>> PendingByName;
+  std::size_t PendingCount = 0;
+  std::shared_ptr<const CGtopo30Catalogue> Catalogue;
+  // NotRead and the failed tiles in name order, as each reader starts with
+  // them; made again after a tile fails or changes.
+  std::vector<CSkippedTile> Passed;
+  bool PassedKnown = false;
+};
+
+namespace
+{
+
+// The cell an SRTM name gives (N36W085: 36, -85), or -1 for any other name.
+int SrtmNameCell(const std::string& name)
+{
+  if (!IsSrtmTileName(name))
+    return -1;
+  const int lat = (name[1] - '0') * 10 + (name[2] - '0');
+  const int lon = (name[4] - '0') * 100 + (name[5] - '0') * 10 + (name[6] - '0');
+  const bool south = name[0] == 'S' || name[0] == 's';
+  const bool west = name[3] == 'W' || name[3] == 'w';
+  const int signedLat = south ? -lat : lat;
+  const int signedLon = west ? -lon : lon;
+  if (signedLat < -static_cast<int>(PoleLatitude) || signedLat >= static_cast<int>(PoleLatitude) ||
+      signedLon < -static_cast<int>(HalfTurn) || signedLon >= static_cast<int>(HalfTurn))
+    return -1;
+  return CellKey(signedLat, signedLon);
+}
+
+// Posts a side of the two SRTM tile sizes; a file of another size is
+// checked at once, so that it is named when the folder is read.
+constexpr long long SrtmThreeSecondBytes = 1201LL * 1201 * 2;
+constexpr long long SrtmOneSecondBytes = 3601LL * 3601 * 2;
+
+// Whole-degree cells a tile is registered in: those it reaches into, up to
+// one spacing past its last post (where its neighbour's posts take over).
+std::vector<int> CellsOf(const CFineTileInfo& t)
+{
+  const double south = t.Lat0 - t.Rows * t.DLat;
+  const double east = t.Lon0 + t.Cols * t.DLon;
+  const int latFirst = std::max(static_cast<int>(std::floor(south)), -static_cast<int>(PoleLatitude));
+  const int latLast = std::min(static_cast<int>(std::floor(t.Lat0)), static_cast<int>(PoleLatitude) - 1);
+  const int lonFirst = std::max(static_cast<int>(std::floor(t.Lon0)), -static_cast<int>(HalfTurn));
+  const int lonLast = std::min(static_cast<int>(std::floor(east)), static_cast<int>(HalfTurn) - 1);
+  std::vector<int> cells;
+  for (int lat = latFirst; lat <= latLast; ++lat)
+    for (int lon = lonFirst; lon <= lonLast; ++lon)
+      cells.push_back(CellKey(lat, lon));
+  return cells;
+}
+
+// The cell keys around key (itself included), clipped to the globe.
+std::vector<int> CellsAround(int key)
+{
+  const int lat = key / CellsPerTurn - static_cast<int>(PoleLatitude);
+  const int lon = key % CellsPerTurn - static_cast<int>(HalfTurn);
+  std::vector<int> around;
+  for (int a = lat - 1; a <= lat + 1; ++a)
+    for (int o = lon - 1; o <= lon + 1; ++o)
+      if (a >= -static_cast<int>(PoleLatitude) && a < static_cast<int>(PoleLatitude) &&
+          o >= -static_cast<int>(HalfTurn) && o < static_cast<int>(HalfTurn))
+        around.push_back(CellKey(a, o));
+  return around;
+}
+
+bool StatIdentity(const std::string& path, CFineTileMemo::CIdentity& identity)
+{
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0)
+    return false;
+  identity = IdentityOf(info);
+  return true;
+}
+
+// An ASCII grid's .prj names as they stand (zero where none).
+std::vector<CFineTileMemo::CIdentity> SidecarIdentities(const std::string& directory,
+                                                        const std::string& name)
+{
+  std::vector<CFineTileMemo::CIdentity> sidecars;
+  if (IsAsciiGridName(name))
+    for (const std::string& prj : AsciiGridPrjNames(name))
+    {
+      CFineTileMemo::CIdentity identity;
+      StatIdentity(directory + "/" + prj, identity);
+      sidecars.push_back(identity);
+    }
+  return sidecars;
+}
+
+// The folder's own file; false when it cannot be looked at.
+bool FolderIdentityOf(const std::string& directory, CFineTileMemo::CIdentity& identity)
+{
+  return StatIdentity(directory, identity);
+}
+
+// True when a change to the folder after now must change its times: they
+// are older than the clock's coarsest tick allows.
+bool FolderTimesSettled(const CFineTileMemo::CIdentity& identity)
+{
+  struct timespec now;
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+    return false;
+  const long long latest = std::max(identity.ModifiedSec, identity.ChangedSec);
+  return latest + FolderSettleSeconds < static_cast<long long>(now.tv_sec);
+}
+
+} // namespace
+
 // How a fine tile's posts are read. A source that holds a tile whole in
 // memory says so through InHand, and its posts are then read in place.
 class CFinePostSource
@@ -179,8 +326,8 @@ public:
   virtual ~CFinePostSource() = default;
   // False when the tile's posts cannot be read; NaN for a void.
   virtual bool Post(int tile, int row, int col, float& value) = 0;
-  // The tile failed: let go of it, for good.
-  virtual void Forget(int tile, const std::string& reason) = 0;
+  // The tile failed or changed: let go of it.
+  virtual void Forget(int tile) = 0;
 
   const CFinePosts* InHand(int tile) const { return tile == HeldTile ? HeldPosts : nullptr; }
 
@@ -200,22 +347,35 @@ public:
   CFinePosts Posts;
 };
 
-// Whole tiles read once and kept in the cache (many heights).
-class CWholeFineTiles final : public CFinePostSource
+// Tiles kept in the cache (many heights). An uncompressed SRTM tile is read
+// two rows at a time (the rows of a position's four posts) until it has been
+// asked for so many that reading it whole costs less; every other tile is
+// read whole at once. Rows and whole tiles share the cache's bound.
+class CCachedFineTiles final : public CFinePostSource
 {
 public:
-  CWholeFineTiles(const std::vector<CFineTileInfo>& tiles, std::shared_ptr<CTileCache> cache)
-    : Tiles(tiles), Cache(std::move(cache))
+  CCachedFineTiles(const CFolderTiles& folder, std::shared_ptr<CTileCache> cache)
+    : Folder(folder), Cache(std::move(cache)), RowReads(folder.Tiles.size(), 0)
   {
   }
 
   bool Post(int tile, int row, int col, float& value) override
   {
-    const CFineTileInfo& t = Tiles[tile];
+    const CFineTileInfo& t = Folder.Tiles[tile].Info;
+    const auto cols = static_cast<std::size_t>(t.Cols);
+    if (RowsTile == tile && row >= RowsFirst && row < RowsFirst + RowsHeld)
+    {
+      value = HeldRows->Posts.At(static_cast<std::size_t>(row - RowsFirst) * cols +
+                                 static_cast<std::size_t>(col));
+      return true;
+    }
     if (HeldTile != tile)
     {
       const std::string key = "GDAL:" + t.Path;
       auto grid = std::static_pointer_cast<const CPostGrid>(Cache->Find(key));
+      if (grid == nullptr && IsRawSrtmTile(t) &&
+          RowReads[static_cast<std::size_t>(tile)] < WholeAfterRowReads(t))
+        return RowsPost(tile, key, row, col, value);
       if (grid == nullptr)
       {
         auto loaded = std::make_shared<CPostGrid>();
@@ -223,6 +383,8 @@ public:
           return false;
         grid = loaded;
         Cache->Insert(key, grid);
+        // Should the cache let go of it, rows are read again for a while.
+        RowReads[static_cast<std::size_t>(tile)] = 0;
       }
       // The tile read last is held, so a run of nearby points needs no
       // cache look-up.
@@ -230,12 +392,11 @@ public:
       HeldTile = tile;
       HeldPosts = &HeldGrid->Posts;
     }
-    value = HeldPosts->At(static_cast<std::size_t>(row) * static_cast<std::size_t>(t.Cols) +
-                          static_cast<std::size_t>(col));
+    value = HeldPosts->At(static_cast<std::size_t>(row) * cols + static_cast<std::size_t>(col));
     return true;
   }
 
-  void Forget(int tile, const std::string&) override
+  void Forget(int tile) override
   {
     if (HeldTile == tile)
     {
@@ -243,193 +404,458 @@ public:
       HeldPosts = nullptr;
       HeldGrid.reset();
     }
+    if (RowsTile == tile)
+    {
+      RowsTile = -1;
+      HeldRows.reset();
+    }
+    std::erase_if(Files, [tile](const COpenFile& file) { return file.Tile == tile; });
   }
 
 private:
-  const std::vector<CFineTileInfo>& Tiles;
+  // Rows read from a tile before it is read whole: a whole read costs about
+  // as much as this many reads of two rows.
+  static int WholeAfterRowReads(const CFineTileInfo& t)
+  {
+    constexpr int PostsPerRowRead = 512;
+    return std::max(1, static_cast<int>(static_cast<long long>(t.Rows) * t.Cols / PostsPerRowRead));
+  }
+
+  bool RowsPost(int tile, const std::string& key, int row, int col, float& value)
+  {
+    const CFineTileInfo& t = Folder.Tiles[tile].Info;
+    ++RowReads[static_cast<std::size_t>(tile)];
+    const int rows = std::min(PostRows, t.Rows - row);
+    const std::string rowsKey = key + "#" + std::to_string(row);
+    auto held = std::static_pointer_cast<const CPostGrid>(Cache->Find(rowsKey));
+    if (held == nullptr)
+    {
+      const CRawSrtmFile* file = OpenFile(tile);
+      auto loaded = std::make_shared<CPostGrid>();
+      if (file == nullptr || !file->ReadRows(row, rows, loaded->Posts))
+        return false;
+      held = loaded;
+      Cache->Insert(rowsKey, held);
+    }
+    HeldRows = std::move(held);
+    RowsTile = tile;
+    RowsFirst = row;
+    RowsHeld = rows;
+    value = HeldRows->Posts.At(static_cast<std::size_t>(col));
+    return true;
+  }
+
+  // The tile's file, kept open among the few used last; nullptr when it
+  // cannot be opened as the tile it was checked to be.
+  const CRawSrtmFile* OpenFile(int tile)
+  {
+    ++Tick;
+    for (COpenFile& file : Files)
+      if (file.Tile == tile)
+      {
+        file.Used = Tick;
+        return file.File.get();
+      }
+    auto opened = std::make_unique<CRawSrtmFile>(Folder.Tiles[tile].Info);
+    if (!opened->IsOpen())
+      return nullptr;
+    if (Files.size() >= MaxOpenFiles)
+      Files.erase(std::min_element(Files.begin(), Files.end(), [](const COpenFile& a, const COpenFile& b) {
+        return a.Used < b.Used;
+      }));
+    Files.push_back({tile, Tick, std::move(opened)});
+    return Files.back().File.get();
+  }
+
+  static constexpr int PostRows = 2;             // rows read at a time
+  static constexpr std::size_t MaxOpenFiles = 256; // tile files held open
+
+  struct COpenFile
+  {
+    int Tile;
+    unsigned long long Used;
+    std::unique_ptr<CRawSrtmFile> File;
+  };
+
+  const CFolderTiles& Folder;
   std::shared_ptr<CTileCache> Cache;
   std::shared_ptr<const CPostGrid> HeldGrid;
+  std::vector<int> RowReads; // by tile
+  std::shared_ptr<const CPostGrid> HeldRows;
+  int RowsTile = -1;
+  int RowsFirst = 0;
+  int RowsHeld = 0;
+  std::vector<COpenFile> Files;
+  unsigned long long Tick = 0;
+};
+
+// Tiles held open by GDAL, each post read as asked (the window's one height
+// per request); a tile's reader stays with the folder's tiles, for later
+// requests while the file is unchanged.
+class CFineTileReaders final : public CFinePostSource
+{
+public:
+  explicit CFineTileReaders(CFolderTiles& folder) : Folder(folder) {}
+
+  bool Post(int tile, int row, int col, float& value) override
+  {
+    CFolderTiles::CTile& t = Folder.Tiles[tile];
+    if (t.Reader == nullptr)
+      t.Reader = std::make_shared<CFineTileReader>(t.Info);
+    return t.Reader->IsOpen() && t.Reader->ReadPost(row, col, value);
+  }
+
+  void Forget(int tile) override { Folder.Tiles[tile].Reader.reset(); }
+
+private:
+  CFolderTiles& Folder;
 };
 
 } // namespace
 
-// Tiles held open by GDAL, each post read as asked (the window's one height
-// per request); readers are shared through the memo with later requests.
-class CFineTileReaders final : public CFinePostSource
-{
-public:
-  CFineTileReaders(const std::vector<CFineTileInfo>& tiles, std::shared_ptr<CFineTileMemo> memo)
-    : Tiles(tiles), Readers(tiles.size()), Memo(std::move(memo))
-  {
-  }
-
-  bool Post(int tile, int row, int col, float& value) override
-  {
-    auto& reader = Readers[tile];
-    if (reader == nullptr)
-    {
-      // A reader a previous request opened on the same file serves again.
-      const auto entry = Memo != nullptr ? Memo->Entries.find(Tiles[tile].File)
-                                         : decltype(Memo->Entries.end()){};
-      if (Memo != nullptr && entry != Memo->Entries.end() && entry->second.Reader != nullptr)
-        reader = entry->second.Reader;
-      else
-      {
-        reader = std::make_shared<CFineTileReader>(Tiles[tile]);
-        if (Memo != nullptr && entry != Memo->Entries.end())
-          entry->second.Reader = reader;
-      }
-    }
-    return reader->IsOpen() && reader->ReadPost(row, col, value);
-  }
-
-  void Forget(int tile, const std::string& reason) override
-  {
-    Readers[tile].reset();
-    // The same file fails the same way: later requests pass it over at once.
-    if (Memo != nullptr)
-      if (const auto entry = Memo->Entries.find(Tiles[tile].File); entry != Memo->Entries.end())
-      {
-        entry->second.Usable = false;
-        entry->second.Reason = reason;
-        entry->second.Reader.reset();
-      }
-  }
-
-private:
-  const std::vector<CFineTileInfo>& Tiles;
-  std::vector<std::shared_ptr<CFineTileReader>> Readers;
-  std::shared_ptr<CFineTileMemo> Memo;
-};
-
 CTerrainSources::CTerrainSources(const std::string& directory, ETerrainReading reading,
                                  std::shared_ptr<CTileCache> cache,
-                                 std::shared_ptr<CFineTileMemo> memo)
+                                 std::shared_ptr<CFineTileMemo> memo, EFolderStamp stamp)
   : Directory(directory),
-    Cache(cache != nullptr ? std::move(cache) : std::make_shared<CTileCache>())
+    Cache(cache != nullptr ? std::move(cache) : std::make_shared<CTileCache>()),
+    StampTaken(stamp == EFolderStamp::Taken)
 {
   const bool perRequest = reading == ETerrainReading::PerRequest;
   const std::shared_ptr<CFineTileMemo> fineMemo = perRequest ? std::move(memo) : nullptr;
-  // One listing serves the fine tiles and the GTOPO30 catalogue.
-  const CFolderListing listing = ListFolder(directory);
-  FolderListed = listing.Listed;
-  FolderStamp = StampFolder(directory, listing);
-  // Said once, like a tile passed over: only GTOPO30 tiles, looked for by
-  // name, can be found in it.
-  if (!listing.Listed)
-    SkippedTiles.push_back({directory, UnlistedFolderReason(listing)});
-  std::vector<std::string> names;
-  names.reserve(listing.Entries.size());
-  for (const CFolderEntry& entry : listing.Entries)
-    names.push_back(entry.Name);
-  std::sort(names.begin(), names.end());
   if (fineMemo != nullptr && fineMemo->Directory != directory)
   {
-    fineMemo->Entries.clear();
+    fineMemo->Folder.reset();
     fineMemo->Directory = directory;
   }
-  std::unordered_map<std::string, CFineTileMemo::CEntry> remembered;
-  // The file a name is stamped with, zero when none.
-  const auto stampOf = [this](const std::string& name) {
-    const auto stamped = std::lower_bound(
-      FolderStamp.begin(), FolderStamp.end(), name,
-      [](const auto& entry, const std::string& key) { return entry.first < key; });
-    return stamped != FolderStamp.end() && stamped->first == name ? stamped->second
-                                                                  : CFineTileMemo::CIdentity{};
-  };
-  for (const std::string& name : names)
+  // The window's folder as the last request left it, while its times say
+  // nothing changed in it.
+  CFineTileMemo::CIdentity folderNow;
+  const bool folderSeen = FolderIdentityOf(directory, folderNow);
+  if (fineMemo != nullptr && fineMemo->Folder != nullptr && !StampTaken && folderSeen &&
+      fineMemo->Folder->Settled && fineMemo->Folder->FolderIdentity == folderNow)
   {
-    if (std::string why = UnreadElevationReason(name); !why.empty())
-      SkippedTiles.push_back({name, std::move(why)});
-    if (!IsAnyFineTileName(name))
-      continue;
-    // An unchanged file's check is taken from the memo, not made again. The
-    // file is told by the folder's stamp, made from this same listing; an
-    // ASCII grid is unchanged only with its .prj unchanged too.
-    const CFineTileMemo::CIdentity identity = stampOf(name);
-    std::vector<CFineTileMemo::CIdentity> sidecars;
-    if (IsAsciiGridName(name))
-      for (const std::string& prj : AsciiGridPrjNames(name))
-        sidecars.push_back(stampOf(prj));
-    const bool known = fineMemo != nullptr && identity != CFineTileMemo::CIdentity{};
-    CFineTileMemo::CEntry checked;
-    bool reused = false;
-    if (known)
-    {
-      const auto entry = fineMemo->Entries.find(name);
-      if (entry != fineMemo->Entries.end() && entry->second.Identity == identity &&
-          entry->second.Sidecars == sidecars)
-      {
-        checked = std::move(entry->second);
-        reused = true;
-      }
-    }
-    if (!reused)
-    {
-      checked.Identity = identity;
-      checked.Sidecars = sidecars;
-      checked.Usable = InspectFineTile(directory, name, checked.Info, checked.Reason);
-    }
-    if (checked.Usable)
-      Tiles.push_back(checked.Info);
-    else
-      SkippedTiles.push_back({name, checked.Reason});
-    if (known)
-      remembered.emplace(name, std::move(checked));
+    Folder = fineMemo->Folder;
+    Reused = true;
   }
-  // Names no longer in the folder are forgotten, and their readers closed.
-  if (fineMemo != nullptr)
-    fineMemo->Entries = std::move(remembered);
-  // Finest first; a name decides between equals, so the order never depends
-  // on the folder listing.
-  std::stable_sort(Tiles.begin(), Tiles.end(), [](const CFineTileInfo& a, const CFineTileInfo& b) {
-    return a.DLat * a.DLon < b.DLat * b.DLon;
-  });
-  Dropped.assign(Tiles.size(), false);
+  else
+  {
+    // One listing serves the fine tiles and the GTOPO30 catalogue.
+    const CFolderListing listing = ListFolder(directory);
+    FolderListed = listing.Listed;
+    if (StampTaken)
+      FolderStamp = StampFolder(directory, listing);
+    ReadFolder(listing, reading, fineMemo != nullptr ? fineMemo->Folder.get() : nullptr);
+    Folder->FolderIdentity = folderNow;
+    Folder->Settled = folderSeen && FolderTimesSettled(folderNow);
+    if (fineMemo != nullptr)
+      fineMemo->Folder = Folder;
+  }
+  FolderListed = Folder->Listed;
 
-  for (int index = 0; index < static_cast<int>(Tiles.size()); ++index)
+  // Said once, like a tile passed over: only GTOPO30 tiles, looked for by
+  // name, can be found in it. Then what is known of the names, in order.
+  if (!Folder->Listed)
+    SkippedTiles.push_back({directory, Folder->UnlistedReason});
+  if (!Folder->PassedKnown)
   {
-    const CFineTileInfo& t = Tiles[index];
-    // A tile serves positions up to one spacing past its last post, where
-    // the posts beyond come from its neighbour on the same grid.
-    const double south = t.Lat0 - t.Rows * t.DLat;
-    const double east = t.Lon0 + t.Cols * t.DLon;
-    const int latFirst = std::max(static_cast<int>(std::floor(south)), -static_cast<int>(PoleLatitude));
-    const int latLast = std::min(static_cast<int>(std::floor(t.Lat0)), static_cast<int>(PoleLatitude) - 1);
-    const int lonFirst = std::max(static_cast<int>(std::floor(t.Lon0)), -static_cast<int>(HalfTurn));
-    const int lonLast = std::min(static_cast<int>(std::floor(east)), static_cast<int>(HalfTurn) - 1);
-    for (int lat = latFirst; lat <= latLast; ++lat)
-      for (int lon = lonFirst; lon <= lonLast; ++lon)
-        Cells[CellKey(lat, lon)].push_back(index);
+    std::vector<CSkippedTile>& named = Folder->Passed;
+    named = Folder->NotRead;
+    for (const CFolderTiles::CTile& tile : Folder->Tiles)
+      if (tile.State == CFolderTiles::EState::Failed)
+        named.push_back({tile.Name, tile.Reason});
+    std::stable_sort(named.begin(), named.end(),
+                     [](const CSkippedTile& a, const CSkippedTile& b) { return a.File < b.File; });
+    Folder->PassedKnown = true;
   }
+  SkippedTiles.insert(SkippedTiles.end(), Folder->Passed.begin(), Folder->Passed.end());
 
   // The one choice of how posts are read.
-  auto catalogue = std::make_shared<const CGtopo30Catalogue>(directory, listing);
-  Catalogue = catalogue;
+  Catalogue = Folder->Catalogue;
   Gtopo30PostAreas.fill(std::numeric_limits<double>::quiet_NaN());
   if (perRequest)
   {
-    FinePosts = std::make_unique<CFineTileReaders>(Tiles, fineMemo);
-    Gtopo = std::make_unique<TGtopo30Reader<CGridFileReads>>(catalogue, CGridFileReads());
+    FinePosts = std::make_unique<CFineTileReaders>(*Folder);
+    Gtopo = std::make_unique<TGtopo30Reader<CGridFileReads>>(Catalogue, CGridFileReads());
     // The window reports the fine tiles it passes over, not GTOPO30's.
   }
   else
   {
-    FinePosts = std::make_unique<CWholeFineTiles>(Tiles, Cache);
-    Gtopo = std::make_unique<TGtopo30Reader<CGridInCache>>(catalogue, CGridInCache(Cache));
-    SkippedTiles.insert(SkippedTiles.end(), catalogue->Skipped().begin(),
-                        catalogue->Skipped().end());
+    FinePosts = std::make_unique<CCachedFineTiles>(*Folder, Cache);
+    Gtopo = std::make_unique<TGtopo30Reader<CGridInCache>>(Catalogue, CGridInCache(Cache));
+    SkippedTiles.insert(SkippedTiles.end(), Catalogue->Skipped().begin(),
+                        Catalogue->Skipped().end());
   }
 }
 
+void CTerrainSources::ReadFolder(const CFolderListing& listing, ETerrainReading reading,
+                                 const CFolderTiles* before)
+{
+  Folder = std::make_shared<CFolderTiles>();
+  CFolderTiles& folder = *Folder;
+  folder.Directory = Directory;
+  folder.Listed = listing.Listed;
+  if (!listing.Listed)
+    folder.UnlistedReason = UnlistedFolderReason(listing);
+  // The window's reading looks at each file now, to keep what it learnt of
+  // unchanged ones and to name a misshapen SRTM file at once.
+  const bool lookAtFiles = reading == ETerrainReading::PerRequest;
+  std::vector<const CFolderEntry*> entries;
+  entries.reserve(listing.Entries.size());
+  for (const CFolderEntry& entry : listing.Entries)
+    entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const CFolderEntry* a, const CFolderEntry* b) { return a->Name < b->Name; });
+  const auto earlier = [before](const std::string& name) -> const CFolderTiles::CTile* {
+    if (before == nullptr)
+      return nullptr;
+    const auto found = std::lower_bound(
+      before->Tiles.begin(), before->Tiles.end(), name,
+      [](const CFolderTiles::CTile& tile, const std::string& key) { return tile.Name < key; });
+    return found != before->Tiles.end() && found->Name == name ? &*found : nullptr;
+  };
+  std::vector<int> checkNow;
+  for (const CFolderEntry* entry : entries)
+  {
+    const std::string& name = entry->Name;
+    if (std::string why = UnreadElevationReason(name); !why.empty())
+      folder.NotRead.push_back({name, std::move(why)});
+    if (!IsAnyFineTileName(name))
+      continue;
+    const int index = static_cast<int>(folder.Tiles.size());
+    folder.Tiles.emplace_back();
+    CFolderTiles::CTile& tile = folder.Tiles.back();
+    tile.Name = name;
+    struct stat info{};
+    if (lookAtFiles && ::fstatat(listing.FolderFd, name.c_str(), &info, 0) == 0)
+    {
+      tile.Stamped = true;
+      tile.Identity = IdentityOf(info);
+      tile.Sidecars = SidecarIdentities(Directory, name);
+      // An unchanged file's check is taken from the last reading, not made again.
+      if (const CFolderTiles::CTile* old = earlier(name);
+          old != nullptr && old->Stamped && old->Identity == tile.Identity &&
+          old->Sidecars == tile.Sidecars && old->State != CFolderTiles::EState::Pending)
+      {
+        tile.State = old->State;
+        tile.Info = old->Info;
+        tile.Reason = old->Reason;
+        tile.Reader = old->Reader;
+        continue;
+      }
+    }
+    // An SRTM tile waits until a position needs its cell, unless the
+    // listing or the file's size says already that it cannot be one.
+    const int named = SrtmNameCell(name);
+    bool waits = named >= 0 && (entry->Type == DT_REG || entry->Type == DT_LNK ||
+                                entry->Type == DT_UNKNOWN);
+    if (waits && lookAtFiles)
+      waits = tile.Stamped && S_ISREG(info.st_mode) &&
+              (EndsWithNoCase(name, ".zip") || info.st_size == SrtmThreeSecondBytes ||
+               info.st_size == SrtmOneSecondBytes);
+    if (waits)
+    {
+      folder.PendingByName[named].push_back(index);
+      ++folder.PendingCount;
+    }
+    else
+      checkNow.push_back(index);
+  }
+  for (const int index : checkNow)
+  {
+    CFolderTiles::CTile& tile = folder.Tiles[static_cast<std::size_t>(index)];
+    tile.State = InspectFineTile(Directory, tile.Name, tile.Info, tile.Reason)
+                   ? CFolderTiles::EState::Usable
+                   : CFolderTiles::EState::Failed;
+  }
+  for (int index = 0; index < static_cast<int>(folder.Tiles.size()); ++index)
+    if (folder.Tiles[static_cast<std::size_t>(index)].State == CFolderTiles::EState::Usable)
+      Register(index);
+  folder.Catalogue = std::make_shared<const CGtopo30Catalogue>(Directory, listing);
+}
+
 CTerrainSources::~CTerrainSources() = default;
+
+bool CTerrainSources::Usable(int tile) const
+{
+  return Folder->Tiles[static_cast<std::size_t>(tile)].State == CFolderTiles::EState::Usable;
+}
+
+const CFineTileInfo& CTerrainSources::Info(int tile) const
+{
+  return Folder->Tiles[static_cast<std::size_t>(tile)].Info;
+}
+
+void CTerrainSources::Register(int tile) const
+{
+  CFolderTiles::CTile& t = Folder->Tiles[static_cast<std::size_t>(tile)];
+  t.Cells = CellsOf(t.Info);
+  // Finest first; a name decides between equals (tiles are in name order),
+  // so the order never depends on the listing or on when a tile was checked.
+  const auto finer = [this](int a, int b) {
+    const CFineTileInfo& x = Info(a);
+    const CFineTileInfo& y = Info(b);
+    const double areaA = x.DLat * x.DLon;
+    const double areaB = y.DLat * y.DLon;
+    return areaA < areaB || (!(areaB < areaA) && a < b);
+  };
+  for (const int key : t.Cells)
+  {
+    std::vector<int>& cell = Folder->Cells[key];
+    cell.insert(std::upper_bound(cell.begin(), cell.end(), tile, finer), tile);
+  }
+  OrderedTiles.clear();
+}
+
+void CTerrainSources::Unregister(int tile) const
+{
+  CFolderTiles::CTile& t = Folder->Tiles[static_cast<std::size_t>(tile)];
+  for (const int key : t.Cells)
+  {
+    std::vector<int>& cell = Folder->Cells[key];
+    cell.erase(std::remove(cell.begin(), cell.end(), tile), cell.end());
+  }
+  t.Cells.clear();
+  OrderedTiles.clear();
+}
+
+void CTerrainSources::Fail(int tile, const std::string& reason) const
+{
+  CFolderTiles::CTile& t = Folder->Tiles[static_cast<std::size_t>(tile)];
+  t.State = CFolderTiles::EState::Failed;
+  t.Reason = reason;
+  Folder->PassedKnown = false;
+  SkippedTiles.push_back({t.Name, reason});
+}
+
+bool CTerrainSources::Settle(int tile) const
+{
+  CFolderTiles::CTile& t = Folder->Tiles[static_cast<std::size_t>(tile)];
+  if (t.State != CFolderTiles::EState::Pending)
+    return t.State == CFolderTiles::EState::Usable;
+  --Folder->PendingCount;
+  if (!t.Stamped)
+    t.Stamped = StatIdentity(Directory + "/" + t.Name, t.Identity);
+  std::string reason;
+  if (!InspectFineTile(Directory, t.Name, t.Info, reason))
+  {
+    Fail(tile, reason);
+    return false;
+  }
+  t.State = CFolderTiles::EState::Usable;
+  Register(tile);
+  // The name said where the tile lies; should the file say otherwise, the
+  // cells about its name are no longer all that may hold it, and every tile
+  // is checked so that none is missed.
+  if (const int named = SrtmNameCell(t.Name); named >= 0)
+  {
+    const std::vector<int> around = CellsAround(named);
+    for (const int key : t.Cells)
+      if (std::find(around.begin(), around.end(), key) == around.end())
+      {
+        SettleAll();
+        break;
+      }
+  }
+  return true;
+}
+
+void CTerrainSources::SettleAll() const
+{
+  for (int tile = 0; tile < static_cast<int>(Folder->Tiles.size()) && Folder->PendingCount > 0; ++tile)
+    Settle(tile);
+  Folder->PendingByName.clear();
+}
+
+const std::vector<CSkippedTile>& CTerrainSources::Skipped() const
+{
+  SettleAll();
+  return SkippedTiles;
+}
+
+const std::vector<CFineTileInfo>& CTerrainSources::FineTiles() const
+{
+  SettleAll();
+  if (OrderedTiles.empty())
+  {
+    std::vector<int> usable;
+    for (int tile = 0; tile < static_cast<int>(Folder->Tiles.size()); ++tile)
+      if (Usable(tile))
+        usable.push_back(tile);
+    // Finest first; a name decides between equals.
+    std::stable_sort(usable.begin(), usable.end(), [this](int a, int b) {
+      return Info(a).DLat * Info(a).DLon < Info(b).DLat * Info(b).DLon;
+    });
+    for (const int tile : usable)
+      OrderedTiles.push_back(Info(tile));
+  }
+  return OrderedTiles;
+}
+
+std::vector<const CFineTileInfo*> CTerrainSources::TilesNear(double latitude, double longitude)
+{
+  std::vector<const CFineTileInfo*> near;
+  if (Folder->Tiles.empty() || !std::isfinite(latitude) || !std::isfinite(longitude))
+    return near;
+  if (const std::vector<int>* cell = CellTiles(CellOf(latitude, longitude), true))
+    for (const int tile : *cell)
+      if (Usable(tile))
+        near.push_back(&Info(tile));
+  return near;
+}
+
+const std::vector<int>* CTerrainSources::CellTiles(int key, bool verify)
+{
+  if (Folder->PendingCount > 0)
+    for (const int around : CellsAround(key))
+      if (const auto pending = Folder->PendingByName.find(around); pending != Folder->PendingByName.end())
+      {
+        const std::vector<int> tiles = std::move(pending->second);
+        Folder->PendingByName.erase(pending);
+        for (const int tile : tiles)
+          Settle(tile);
+      }
+  if (verify && Reused)
+    VerifyCell(key);
+  const auto cell = Folder->Cells.find(key);
+  return cell != Folder->Cells.end() && !cell->second.empty() ? &cell->second : nullptr;
+}
+
+void CTerrainSources::VerifyCell(int key)
+{
+  if (std::find(VerifiedCells.begin(), VerifiedCells.end(), key) != VerifiedCells.end())
+    return;
+  VerifiedCells.push_back(key);
+  const auto cell = Folder->Cells.find(key);
+  if (cell == Folder->Cells.end())
+    return;
+  const std::vector<int> tiles = cell->second;
+  for (const int tile : tiles)
+  {
+    CFolderTiles::CTile& t = Folder->Tiles[static_cast<std::size_t>(tile)];
+    CFineTileMemo::CIdentity now;
+    const bool found = StatIdentity(t.Info.Path, now);
+    if (found && t.Stamped && now == t.Identity && SidecarIdentities(Directory, t.Name) == t.Sidecars)
+      continue;
+    // Rewritten in place since it was checked: checked again.
+    Folder->PassedKnown = false;
+    Unregister(tile);
+    FinePosts->Forget(tile);
+    t.Reader.reset();
+    t.State = CFolderTiles::EState::Pending;
+    ++Folder->PendingCount;
+    t.Stamped = false;
+    t.Sidecars = SidecarIdentities(Directory, t.Name);
+    Settle(tile);
+  }
+  LastCellKey = -1;
+}
 
 CTerrainHeight CTerrainSources::GetHeight(double latitude, double longitude)
 {
   const std::vector<int>* cell = nullptr;
   double lat = latitude;
   double lon = longitude;
-  if (!Tiles.empty())
+  if (!Folder->Tiles.empty())
   {
     NormaliseTerrainPosition(lat, lon);
     if (std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= PoleLatitude &&
@@ -458,12 +884,16 @@ bool CTerrainSources::FineHeightAmong(const std::vector<int>& cell, double latit
   // A tile's own posts first; the band past its last post (where the next
   // posts are its neighbour's, as between Copernicus tiles) only when no
   // tile holds the position within its posts. A tile as fine as GTOPO30
-  // keeps its place before it.
+  // keeps its place before it. The cell is walked by place, as a tile
+  // checked meanwhile (for a neighbour's post) may join it.
   for (const bool beyondLastPost : {false, true})
-    for (const int tile : cell)
-      if (!Dropped[tile] && (Tiles[tile].DLat * Tiles[tile].DLon <= gtopo30PostArea) == finer &&
+    for (std::size_t i = 0; i < cell.size(); ++i)
+    {
+      const int tile = cell[i];
+      if (Usable(tile) && (Info(tile).DLat * Info(tile).DLon <= gtopo30PostArea) == finer &&
           FineHeight(tile, latitude, longitude, beyondLastPost, result))
         return true;
+    }
   return false;
 }
 
@@ -494,7 +924,7 @@ double CTerrainSources::Gtopo30PostArea(double latitude, double longitude)
 
 void CTerrainSources::Prefetch(double latitude, double longitude)
 {
-  if (Tiles.empty())
+  if (Folder->Tiles.empty())
   {
     Gtopo->Prefetch(latitude, longitude);
     return;
@@ -508,7 +938,7 @@ void CTerrainSources::Prefetch(double latitude, double longitude)
   const CFinePosts* held = cell != nullptr ? FinePosts->InHand(cell->front()) : nullptr;
   if (held == nullptr)
     return;
-  const CFineTileInfo& t = Tiles[cell->front()];
+  const CFineTileInfo& t = Info(cell->front());
   if (t.Projection != nullptr)
     return; // a transform per point costs more than the prefetch saves
   const auto [x, y] = PostSpacings(t, lat, lon);
@@ -526,9 +956,8 @@ const std::vector<int>* CTerrainSources::TilesOfCell(int key)
 {
   if (key != LastCellKey)
   {
-    const auto cell = Cells.find(key);
+    LastCell = CellTiles(key, true);
     LastCellKey = key;
-    LastCell = cell != Cells.end() ? &cell->second : nullptr;
   }
   return LastCell;
 }
@@ -536,7 +965,7 @@ const std::vector<int>* CTerrainSources::TilesOfCell(int key)
 bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
                                  bool beyondLastPost, CTerrainHeight& result)
 {
-  const CFineTileInfo& t = Tiles[tile];
+  const CFineTileInfo& t = Info(tile);
   CPostSpacings at{};
   if (!TilePostSpacings(t, latitude, longitude, at))
     return false;
@@ -600,7 +1029,7 @@ bool CTerrainSources::FineHeight(int tile, double latitude, double longitude,
 
 bool CTerrainSources::LatticePost(int tile, long row, long col, float& value)
 {
-  const CFineTileInfo& from = Tiles[tile];
+  const CFineTileInfo& from = Info(tile);
   // The post's place in the tile's own coordinates, and the cell it is in.
   const double a = GridPostX(from, col);
   const double b = GridPostY(from, row);
@@ -610,14 +1039,17 @@ bool CTerrainSources::LatticePost(int tile, long row, long col, float& value)
     return false;
   if (!(std::fabs(latitude) <= PoleLatitude && std::fabs(longitude) <= HalfTurn))
     return false;
-  const auto cell = Cells.find(CellOf(latitude, longitude));
-  if (cell == Cells.end())
+  // Not looked at again here: a tile of the cell that changed would leave
+  // the cell while its tiles are being walked.
+  const std::vector<int>* cell = CellTiles(CellOf(latitude, longitude), false);
+  if (cell == nullptr)
     return false;
-  for (const int other : cell->second)
+  for (std::size_t i = 0; i < cell->size(); ++i)
   {
-    if (other == tile || Dropped[other] || !SameGrid(from, Tiles[other]))
+    const int other = (*cell)[i];
+    if (other == tile || !Usable(other) || !SameGrid(from, Info(other)))
       continue;
-    const CFineTileInfo& t = Tiles[other];
+    const CFineTileInfo& t = Info(other);
     const double x = (a - GridPostX(t, 0)) / GridSpacingX(t);
     const double y = (GridPostY(t, 0) - b) / GridSpacingY(t);
     const double c = std::round(x);
@@ -641,9 +1073,10 @@ bool CTerrainSources::Post(int tile, int row, int col, float& value)
 
 void CTerrainSources::DropTile(int tile, const std::string& reason)
 {
-  Dropped[tile] = true;
-  SkippedTiles.push_back({Tiles[tile].File, reason});
-  FinePosts->Forget(tile, reason);
+  // The same file fails the same way: later requests pass it over at once.
+  Fail(tile, reason);
+  FinePosts->Forget(tile);
+  Folder->Tiles[static_cast<std::size_t>(tile)].Reader.reset();
 }
 
 CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
@@ -674,6 +1107,8 @@ CTerrainHeight CTerrainSources::Gtopo30Height(double latitude, double longitude)
 
 bool CTerrainSources::FolderChanged() const
 {
+  if (!StampTaken)
+    return true;
   const CFolderListing now = ListFolder(Directory);
   return now.Listed != FolderListed || StampFolder(Directory, now) != FolderStamp;
 }

@@ -1,0 +1,208 @@
+// Folders of many SRTM tiles: a position opens only the tiles named for its
+// cell and the cells about it, yet every height, source and file passed over
+// is what checking every tile first would give; posts read a few rows at a
+// time are the whole tile's; the window's reader sees a tile changed on
+// disk between two requests though it keeps the folder's tiles.
+#include "terrain/TerrainSources.h"
+
+#include "FineTileFixture.h"
+#include "TileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+double PlaneMetres(double lat, double lon) { return 1200.0 * (lat + lon); }
+int Plane(double lat, double lon) { return static_cast<int>(std::lround(PlaneMetres(lat, lon))); }
+int Hills(double lat, double lon)
+{
+  return static_cast<int>(900.0 + 500.0 * std::sin(lat * 40.0) * std::cos(lon * 30.0));
+}
+
+std::string SrtmName(int lat, int lon)
+{
+  const std::string a = std::to_string(std::abs(lat));
+  const std::string o = std::to_string(std::abs(lon));
+  return (lat >= 0 ? "N" : "S") + std::string(2 - a.size(), '0') + a + (lon >= 0 ? "E" : "W") +
+         std::string(3 - o.size(), '0') + o + ".hgt";
+}
+
+void WriteSparseTile(const CTileFolder& folder, const std::string& name)
+{
+  folder.Write(name, "");
+  std::filesystem::resize_file(folder.Path(name), 1201u * 1201u * 2u);
+}
+
+std::map<std::string, std::string> ByName(const std::vector<CSkippedTile>& skipped)
+{
+  std::map<std::string, std::string> byName;
+  for (const CSkippedTile& tile : skipped)
+    byName.emplace(tile.File, tile.Reason);
+  return byName;
+}
+
+void ExpectSameHeight(const CTerrainHeight& got, const CTerrainHeight& want, const std::string& where)
+{
+  EXPECT_EQ(got.Kind, want.Kind) << where;
+  EXPECT_EQ(got.Height, want.Height) << where;
+  EXPECT_EQ(got.Source, want.Source) << where;
+  if (got.Kind == EHeightKind::Land && want.Kind == EHeightKind::Land)
+  {
+    EXPECT_EQ(got.Interpolated, want.Interpolated) << where;
+  }
+}
+
+// Waits until a change to the folder must show in its times, so that the
+// window's reader takes the folder over from the last request.
+void LetFolderSettle()
+{
+  std::this_thread::sleep_for(std::chrono::seconds(FolderSettleSeconds + 1));
+}
+} // namespace
+
+TEST(ManyTiles, APositionChecksOnlyTheTilesAboutItsCell)
+{
+  CTileFolder folder;
+  FineTiles::WriteHgt(folder.Path("N10E010.hgt"), 1201, 10, 10, Plane);
+  FineTiles::WriteHgt(folder.Path("N10E011.hgt"), 1201, 10, 11, Plane);
+  folder.Write("N11E011.hgt", "not elevation data"); // beside the first cell
+  folder.Write("N50E050.hgt", "not elevation data"); // far away
+  for (int lat = 20; lat < 25; ++lat)
+    for (int lon = 20; lon < 60; ++lon)
+      WriteSparseTile(folder, SrtmName(lat, lon));
+
+  CTerrainSources lazy(folder.Dir());
+  EXPECT_EQ(lazy.GetHeight(10.5, 10.5).Height, Plane(10.5, 10.5));
+  EXPECT_EQ(ByName(lazy.SkippedSoFar()),
+            (std::map<std::string, std::string>{{"N11E011.hgt", "GDAL cannot read it"}}));
+
+  // Asked for everything, every tile is checked, as when the folder is read.
+  CTerrainSources eager(folder.Dir());
+  ASSERT_EQ(eager.FineTiles().size(), 202u);
+  const std::map<std::string, std::string> all = {{"N11E011.hgt", "GDAL cannot read it"},
+                                                  {"N50E050.hgt", "GDAL cannot read it"}};
+  EXPECT_EQ(ByName(eager.Skipped()), all);
+
+  // Positions in checked cells, beside them, on tile edges and between two
+  // tiles give what the sources that checked every tile give.
+  const std::pair<double, double> points[] = {
+    {10.5, 10.5}, {10.25, 11.75}, {10.0, 11.0}, {11.0, 10.5}, {10.9999, 10.99999},
+    {22.5, 33.5}, {20.0, 20.0}, {24.999, 59.9999}, {50.5, 50.5}, {11.5, 11.5}, {-5.0, 3.0}};
+  for (const auto& [lat, lon] : points)
+    ExpectSameHeight(lazy.GetHeight(lat, lon), eager.GetHeight(lat, lon),
+                     std::to_string(lat) + " " + std::to_string(lon));
+  EXPECT_EQ(lazy.Skipped().size(), all.size());
+  EXPECT_EQ(ByName(lazy.Skipped()), all);
+  EXPECT_EQ(lazy.FineTiles().size(), 202u);
+}
+
+TEST(ManyTiles, ATileFinerThanItsNameSaysOutranksTheOtherOfItsCell)
+{
+  // Both names give the cell N10E010; the file, not the name, says which is
+  // finer, however the cell is reached first.
+  const struct
+  {
+    const char* Fine;
+    const char* Coarse;
+  } cases[] = {{"n10e010.hgt", "N10E010.hgt"}, {"N10E010.hgt", "n10e010.hgt"}};
+  for (const auto& c : cases)
+  {
+    CTileFolder folder;
+    FineTiles::WriteHgt(folder.Path(c.Fine), 3601, 10, 10, Plane);
+    FineTiles::WriteHgt(folder.Path(c.Coarse), 1201, 10, 10, [](double, double) { return 7; });
+    for (const std::pair<double, double>& first : {std::pair{10.5, 10.5}, std::pair{11.5, 10.5}})
+    {
+      CTerrainSources sources(folder.Dir());
+      sources.GetHeight(first.first, first.second);
+      const CTerrainHeight height = sources.GetHeight(10.3, 10.6);
+      EXPECT_EQ(height.Source, c.Fine);
+      EXPECT_EQ(height.Height, Plane(10.3, 10.6));
+      EXPECT_EQ(sources.FineTiles().front().File, c.Fine);
+    }
+  }
+}
+
+TEST(ManyTiles, PostsReadAFewRowsAtATimeAreTheWholeTiles)
+{
+  CTileFolder folder;
+  // Hills with voids in bands, so that some positions lean on a void.
+  FineTiles::WriteHgt(folder.Path("N10E010.hgt"), 1201, 10, 10, [](double lat, double lon) {
+    return std::fmod(lat * 37.0 + lon * 11.0, 1.0) < 0.05 ? FineTiles::SrtmVoid : Hills(lat, lon);
+  });
+  FineTiles::WriteHgt(folder.Path("N10E011.hgt"), 1201, 10, 11, Hills);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> lat(10.0, 11.0);
+  std::uniform_real_distribution<double> lon(10.0, 12.0);
+  // Each sources reads differently: rows, then whole tiles once many rows
+  // were read (the default cache), rows only (a cache of one byte), and
+  // GDAL's single posts (the window's).
+  CTerrainSources rows(folder.Dir());
+  CTerrainSources rowsOnly(folder.Dir(), ETerrainReading::Cached, std::make_shared<CTileCache>(1));
+  CTerrainSources gdal(folder.Dir(), ETerrainReading::PerRequest);
+  int voids = 0;
+  for (int i = 0; i < 20000; ++i)
+  {
+    const double a = lat(random);
+    const double o = lon(random);
+    const CTerrainHeight want = gdal.GetHeight(a, o);
+    voids += want.Kind == EHeightKind::None;
+    ExpectSameHeight(rows.GetHeight(a, o), want, std::to_string(a) + " " + std::to_string(o));
+    ExpectSameHeight(rowsOnly.GetHeight(a, o), want, std::to_string(a) + " " + std::to_string(o));
+    if (HasFailure())
+      break;
+  }
+  EXPECT_GT(voids, 100);
+  EXPECT_TRUE(rows.SkippedSoFar().empty());
+}
+
+TEST(ManyTiles, TheWindowSeesATileChangedOnDiskBetweenRequests)
+{
+  CTileFolder folder;
+  FineTiles::WriteHgt(folder.Path("N10E010.hgt"), 1201, 10, 10, Plane);
+  for (int lon = 20; lon < 60; ++lon)
+    WriteSparseTile(folder, SrtmName(20, lon));
+  LetFolderSettle();
+  auto memo = std::make_shared<CFineTileMemo>();
+  const auto request = [&](double lat, double lon) {
+    CTerrainSources sources(folder.Dir(), ETerrainReading::PerRequest, nullptr, memo,
+                            EFolderStamp::NotTaken);
+    return sources.GetHeight(lat, lon);
+  };
+  EXPECT_EQ(request(10.5, 10.5).Height, Plane(10.5, 10.5));
+  EXPECT_EQ(request(10.5, 10.5).Height, Plane(10.5, 10.5));
+
+  // Rewritten in place: the folder's own times stay as they were.
+  FineTiles::WriteHgt(folder.Path("N10E010.hgt"), 1201, 10, 10, [](double, double) { return 42; });
+  EXPECT_EQ(request(10.5, 10.5).Height, 42);
+  // Damaged in place: passed over, and said.
+  folder.Write("N10E010.hgt", "not elevation data");
+  {
+    CTerrainSources sources(folder.Dir(), ETerrainReading::PerRequest, nullptr, memo,
+                            EFolderStamp::NotTaken);
+    EXPECT_EQ(sources.GetHeight(10.5, 10.5).Kind, EHeightKind::None);
+    EXPECT_EQ(ByName(sources.SkippedSoFar()),
+              (std::map<std::string, std::string>{{"N10E010.hgt", "GDAL cannot read it"}}));
+  }
+  // Replaced, and a tile added: the folder changed.
+  folder.Remove("N10E010.hgt");
+  FineTiles::WriteHgt(folder.Path("N10E010.hgt"), 1201, 10, 10, Plane);
+  FineTiles::WriteHgt(folder.Path("N11E010.hgt"), 1201, 11, 10, Plane);
+  EXPECT_EQ(request(10.5, 10.5).Height, Plane(10.5, 10.5));
+  EXPECT_EQ(request(11.5, 10.5).Height, Plane(11.5, 10.5));
+  EXPECT_EQ(request(11.5, 10.5).Source, "N11E010.hgt");
+  // Removed after the folder settled again.
+  LetFolderSettle();
+  EXPECT_EQ(request(11.5, 10.5).Height, Plane(11.5, 10.5));
+  folder.Remove("N11E010.hgt");
+  EXPECT_EQ(request(11.5, 10.5).Kind, EHeightKind::None);
+  EXPECT_EQ(request(20.5, 30.5).Source, SrtmName(20, 30));
+}
