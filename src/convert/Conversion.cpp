@@ -362,8 +362,12 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
   {
     CEastingNorthing metres;
     record.Grid.reset();
-    if (GetGridReferenceAndMetres(location, Options.NgrDigits, record.Ngr, metres.Easting,
-                                  metres.Northing) != 0)
+    // The reference's text only when it is printed: many runs want the metres alone.
+    const int onGrid = Needs(EField::Ngr)
+                           ? GetGridReferenceAndMetres(location, Options.NgrDigits, record.Ngr,
+                                                       metres.Easting, metres.Northing)
+                           : location.GetGridMetres(metres.Easting, metres.Northing);
+    if (onGrid != 0)
       record.Grid = metres;
   }
   if (Needs(EFieldGroup::Range))
