@@ -95,6 +95,14 @@ TEST(ShiftGridFile, EveryBlockLayoutGivesTheSameNodes)
       {"strips.tif", {"-co", "TILED=NO", "-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=3"}},
       {"pixel-interleaved.tif", {"-co", "INTERLEAVE=PIXEL", "-co", "TILED=YES", "-co", "BLOCKXSIZE=64", "-co", "BLOCKYSIZE=32"}},
       {"plain.tif", {"-co", "COMPRESS=NONE", "-co", "TILED=NO", "-co", "BLOCKYSIZE=7"}},
+      // Inflated without libtiff: predictor bytes 4 apart, no predictor, a
+      // strip at the foot shorter than the others.
+      {"deflate-pixel.tif", {"-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=3", "-co", "INTERLEAVE=PIXEL",
+                             "-co", "TILED=YES", "-co", "BLOCKXSIZE=64", "-co", "BLOCKYSIZE=32"}},
+      {"deflate-strips.tif", {"-co", "COMPRESS=DEFLATE", "-co", "TILED=NO", "-co", "BLOCKYSIZE=100"}},
+      // Left to libtiff: the other byte order, another coding.
+      {"deflate-big-endian.tif", {"-co", "COMPRESS=DEFLATE", "-co", "ENDIANNESS=BIG"}},
+      {"lzw.tif", {"-co", "COMPRESS=LZW", "-co", "PREDICTOR=3"}},
   };
   for (const CCase& c : cases)
   {
