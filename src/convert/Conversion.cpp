@@ -351,7 +351,8 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
   if (Needs(EFieldGroup::Grid) && UsesOstn15())
   {
     CGridReferenceText grid =
-        Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits);
+        Needs(EField::Ngr) ? Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits)
+                           : Grid->WholeGridMetres(record.Latitude, record.Longitude);
     record.Ngr = std::move(grid.Text);
     record.Grid.reset();
     if (grid.Valid)

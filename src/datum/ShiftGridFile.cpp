@@ -339,6 +339,22 @@ private:
 };
 } // namespace
 
+std::vector<double> CShiftGrid::LongitudeShifts() const
+{
+  std::vector<double> shifts(Nodes.size() / 2);
+  for (size_t node = 0; node < shifts.size(); ++node)
+    shifts[node] = ShiftLon(node);
+  return shifts;
+}
+
+std::vector<double> CShiftGrid::LatitudeShifts() const
+{
+  std::vector<double> shifts(Nodes.size() / 2);
+  for (size_t node = 0; node < shifts.size(); ++node)
+    shifts[node] = ShiftLat(node);
+  return shifts;
+}
+
 CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
 {
   CShiftGrid grid;
@@ -362,10 +378,10 @@ CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
     return grid;
   }
   const size_t nodes = size_t(layout.Columns) * size_t(layout.Rows);
-  grid.ShiftLon.assign(nodes, 0.0);
-  grid.ShiftLat.assign(nodes, 0.0);
+  grid.Nodes.assign(2 * nodes, 0.0F);
   const double toRadians = DegToRadValue / ArcSecondsPerDegree;
-  const double lonSign = bands.WestPositive ? -1.0 : 1.0;
+  grid.LatFactor = toRadians;
+  grid.LonFactor = bands.WestPositive ? -toRadians : toRadians;
   const uint32_t columns = static_cast<uint32_t>(layout.Columns);
   const uint32_t rows = static_cast<uint32_t>(layout.Rows);
   for (uint32_t top = 0; top < rows; top += reader.BlockHeight)
@@ -381,20 +397,19 @@ CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
                        " N (truncated or corrupt file?)";
           return grid;
         }
-        std::vector<double>& out = sample == bands.Latitude ? grid.ShiftLat : grid.ShiftLon;
-        const double factor = sample == bands.Latitude ? toRadians : lonSign * toRadians;
+        const size_t band = sample == bands.Latitude ? 1 : 0;
         const uint32_t width = std::min(reader.BlockWidth, columns - left);
         const size_t step = reader.Step();
         for (uint32_t row = top; row < rows && row < top + reader.BlockHeight; ++row)
         {
           const float* in = reader.Row(row - top, sample);
-          double* to = out.data() + size_t(rows - 1 - row) * columns + left;
+          float* to = grid.Nodes.data() + 2 * (size_t(rows - 1 - row) * columns + left) + band;
           bool finite = true;
           for (uint32_t x = 0; x < width; ++x)
           {
-            const double value = in[x * step];
+            const float value = in[x * step];
             finite = finite && std::isfinite(value);
-            to[x] = value * factor;
+            to[2 * x] = value;
           }
           if (!finite)
           {

@@ -25,7 +25,11 @@ CShiftGrid Read(const std::string& path, const CShiftGridLayout& layout = Ostn15
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return {{}, {}, "cannot open " + path};
+  {
+    CShiftGrid failed;
+    failed.Error = "cannot open " + path;
+    return failed;
+  }
   CShiftGrid grid = ReadShiftGrid(fd, layout);
   ::close(fd);
   return grid;
@@ -76,8 +80,8 @@ TEST(ShiftGridFile, TheFilesOwnValuesAtItsNodes)
   {
     SCOPED_TRACE(std::to_string(n.Column) + "," + std::to_string(n.Row));
     // gdallocationinfo prints 15 digits of the float32 value.
-    EXPECT_NEAR(grid.ShiftLat[Node(n.Column, n.Row)], n.LatSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
-    EXPECT_NEAR(grid.ShiftLon[Node(n.Column, n.Row)], n.LonSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
+    EXPECT_NEAR(grid.ShiftLat(Node(n.Column, n.Row)), n.LatSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
+    EXPECT_NEAR(grid.ShiftLon(Node(n.Column, n.Row)), n.LonSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
   }
 }
 
@@ -109,8 +113,8 @@ TEST(ShiftGridFile, EveryBlockLayoutGivesTheSameNodes)
     SCOPED_TRACE(c.Name);
     const CShiftGrid grid = Read(Translate(folder, c.Name, c.Options));
     ASSERT_EQ(grid.Error, "");
-    EXPECT_TRUE(grid.ShiftLat == shipped.ShiftLat);
-    EXPECT_TRUE(grid.ShiftLon == shipped.ShiftLon);
+    EXPECT_TRUE(grid.LatitudeShifts() == shipped.LatitudeShifts());
+    EXPECT_TRUE(grid.LongitudeShifts() == shipped.LongitudeShifts());
   }
 }
 
@@ -135,7 +139,7 @@ TEST(ShiftGridFile, OtherFilesSayWhy)
     SCOPED_TRACE(c.Name);
     const CShiftGrid grid = Read(Translate(folder, c.Name, c.Options));
     EXPECT_NE(grid.Error.find(c.Reason), std::string::npos) << grid.Error;
-    EXPECT_TRUE(grid.ShiftLat.empty());
+    EXPECT_TRUE(grid.Nodes.empty());
   }
   EXPECT_EQ(Read(folder.Write("text.tif", "not a tiff at all")).Error, "not a TIFF file");
 }
