@@ -30,3 +30,9 @@ run terrain --terrain "$src/data" --home 49N124W --imperial
 run terrain-json --terrain "$src/data" --json --fields "$all" --home IO91WM --imperial
 run no-terrain --terrain "$work" --home IO91WM --fields "$all"
 run digits --ngr-digits 10 --locator-length 12 --places 3 --fields "$all" --home JO01
+# Fields asked for alone, whose texts the conversion may leave unbuilt.
+run en --fields easting,northing
+run en-json --fields input,easting,northing --json
+run ostn15-en --datum ostn15 --fields easting,northing
+run texts-alone --fields decimal,dms,maidenhead --home IO91WM
+run ngr-range --fields ngr,range,height --home JO01 --imperial

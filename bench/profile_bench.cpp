@@ -116,7 +116,7 @@ struct CWorldPathTiles
       for (int c = 0; c < FineSize; ++c)
       {
         const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(
-            Hills(r / 3600.0, c / 3600.0)));
+            CHillTiles::Hills(r / 3600.0, c / 3600.0)));
         bytes.push_back(static_cast<char>(v >> 8));
         bytes.push_back(static_cast<char>(v & 0xFF));
       }

@@ -351,7 +351,8 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
   if (Needs(EFieldGroup::Grid) && UsesOstn15())
   {
     CGridReferenceText grid =
-        Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits);
+        Needs(EField::Ngr) ? Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits)
+                           : Grid->WholeGridMetres(record.Latitude, record.Longitude);
     record.Ngr = std::move(grid.Text);
     record.Grid.reset();
     if (grid.Valid)
@@ -362,8 +363,12 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
   {
     CEastingNorthing metres;
     record.Grid.reset();
-    if (GetGridReferenceAndMetres(location, Options.NgrDigits, record.Ngr, metres.Easting,
-                                  metres.Northing) != 0)
+    // The reference's text only when it is printed: many runs want the metres alone.
+    const int onGrid = Needs(EField::Ngr)
+                           ? GetGridReferenceAndMetres(location, Options.NgrDigits, record.Ngr,
+                                                       metres.Easting, metres.Northing)
+                           : location.GetGridMetres(metres.Easting, metres.Northing);
+    if (onGrid != 0)
       record.Grid = metres;
   }
   if (Needs(EFieldGroup::Range))

@@ -152,8 +152,7 @@ struct COstn15::CState
   // The grid's shifts at every node, read once: PROJ itself keeps only a
   // dozen of the file's compressed blocks, so points in no particular order
   // would cost a block's decompression each (about 0.7 ms).
-  std::vector<double> ShiftLon; // radians, row by row from the south
-  std::vector<double> ShiftLat; // radians
+  CShiftGrid Shifts;
   std::string LastMessage;
 
   CState()
@@ -178,7 +177,7 @@ struct COstn15::CState
   CState(const CState&) = delete;
   CState& operator=(const CState&) = delete;
 
-  bool Ready() const { return Projection != nullptr && !ShiftLon.empty(); }
+  bool Ready() const { return Projection != nullptr && !Shifts.Nodes.empty(); }
 
   std::string PROJMessage() const
   {
@@ -197,17 +196,16 @@ struct COstn15::CState
                                              GridLonStepDeg, GridLatStepDeg});
     if (!grid.Error.empty())
       return grid.Error;
-    for (size_t at = 0; at < grid.ShiftLon.size(); ++at)
-      if (!(std::fabs(grid.ShiftLon[at]) <= MaxNodeShiftRad &&
-            std::fabs(grid.ShiftLat[at]) <= MaxNodeShiftRad))
+    for (size_t at = 0; at < grid.Nodes.size() / 2; ++at)
+      if (!(std::fabs(grid.ShiftLon(at)) <= MaxNodeShiftRad &&
+            std::fabs(grid.ShiftLat(at)) <= MaxNodeShiftRad))
       {
         const size_t y = at / GridColumns;
         const size_t x = at % GridColumns;
         return "implausible shift at " + Degrees(GridSouthDeg + double(y) * GridLatStepDeg) + " N " +
                Degrees(GridWestDeg + double(x) * GridLonStepDeg) + " E (corrupt file?)";
       }
-    ShiftLon = std::move(grid.ShiftLon);
-    ShiftLat = std::move(grid.ShiftLat);
+    Shifts = std::move(grid);
     return {};
   }
 
@@ -225,12 +223,18 @@ struct COstn15::CState
     const double fy = y - row;
     const size_t southWest = static_cast<size_t>(row) * GridColumns + static_cast<size_t>(column);
     const size_t northWest = southWest + GridColumns;
-    const auto blend = [&](const std::vector<double>& v) {
-      return (1.0 - fy) * ((1.0 - fx) * v[southWest] + fx * v[southWest + 1]) +
-             fy * ((1.0 - fx) * v[northWest] + fx * v[northWest + 1]);
+    const float* south = Shifts.Nodes.data() + 2 * southWest;
+    const float* north = Shifts.Nodes.data() + 2 * northWest;
+    // band 0 the longitude's, 1 the latitude's; each node's value in radians first.
+    const auto blend = [&](size_t band, double factor) {
+      const double sw = south[band] * factor;
+      const double se = south[band + 2] * factor;
+      const double nw = north[band] * factor;
+      const double ne = north[band + 2] * factor;
+      return (1.0 - fy) * ((1.0 - fx) * sw + fx * se) + fy * ((1.0 - fx) * nw + fx * ne);
     };
-    shiftLon = blend(ShiftLon);
-    shiftLat = blend(ShiftLat);
+    shiftLon = blend(0, Shifts.LonFactor);
+    shiftLat = blend(1, Shifts.LatFactor);
     return true;
   }
 
@@ -443,6 +447,23 @@ CGridReferenceText COstn15::WriteGridReference(double latitude, double longitude
   result.Easting = squareEasting + eastingInSquare;
   result.Northing = squareNorthing + northingInSquare;
   result.Text = GridReferenceTextFromMetres(State->Helmert, result.Easting, result.Northing, digits);
+  return result;
+}
+
+CGridReferenceText COstn15::WholeGridMetres(double latitude, double longitude) const
+{
+  CGridReferenceText result;
+  if (State == nullptr)
+    return result;
+  const CGridMetres metres = ToGrid(latitude, longitude);
+  result.Datum = metres.Datum;
+  result.Valid = metres.Valid;
+  if (!metres.Valid)
+    return result;
+  // Half up, never below 0 m, as the reference's letters take them (for the
+  // Helmert fallback too, whose test of the grid's edge ToGrid has made).
+  result.Easting = static_cast<int>(std::trunc(std::max(metres.Easting, 0.0) + HalfMetre));
+  result.Northing = static_cast<int>(std::trunc(std::max(metres.Northing, 0.0) + HalfMetre));
   return result;
 }
 

@@ -90,6 +90,9 @@ public:
   // The grid reference of a position at 2..10 digits (0 means 8), written as
   // CLocator writes it: metres rounded half up, digits cut to the resolution.
   CGridReferenceText WriteGridReference(double latitude, double longitude, int digits) const;
+  // The same without the text (left empty): the whole metres, whether they
+  // are on the grid, and the datum that gave them.
+  CGridReferenceText WholeGridMetres(double latitude, double longitude) const;
   // Reads a grid reference as CLocator does (the south-west corner of the
   // square it names); Valid false for a text CLocator does not accept.
   CGeoPosition ReadGridReference(const std::string& text) const;

@@ -3,11 +3,13 @@
 #include "locator/FixedText.h"
 #include "locator/LocatorConstants.h"
 
+#include <libdeflate.h>
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include <fcntl.h>
@@ -182,8 +184,39 @@ std::string CheckLayout(TIFF* tiff, const CShiftGridLayout& layout)
   return {};
 }
 
+// Undoes the floating-point predictor on one decoded row of `values` floats,
+// from `row` into `out`: bytes were differenced `stride` apart, after each
+// value's bytes had been split into planes, most significant first. The
+// values come out in the host's order; `row` is left summed.
+void UndoFloatPredictor(uint8_t* row, size_t values, size_t stride, float* out)
+{
+  const size_t bytes = values * sizeof(float);
+  if (stride == 1)
+  {
+    uint8_t sum = 0;
+    for (size_t i = 0; i < bytes; ++i)
+      row[i] = sum = static_cast<uint8_t>(sum + row[i]);
+  }
+  else
+    for (size_t i = stride; i < bytes; ++i)
+      row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+  const uint8_t* plane0 = row;
+  const uint8_t* plane1 = plane0 + values;
+  const uint8_t* plane2 = plane1 + values;
+  const uint8_t* plane3 = plane2 + values;
+  for (size_t k = 0; k < values; ++k)
+  {
+    const uint32_t bits = uint32_t(plane0[k]) << 24 | uint32_t(plane1[k]) << 16 |
+                          uint32_t(plane2[k]) << 8 | uint32_t(plane3[k]);
+    std::memcpy(out + k, &bits, sizeof bits);
+  }
+}
+
 // Reads one block (a tile or a strip) of one sample; false when it cannot be
-// decoded whole.
+// decoded whole. Deflated blocks, the usual grid's, are inflated here and
+// their predictor undone in one pass over each row (libtiff's own decoding
+// of the floating-point predictor costs several times the inflating); any
+// other coding, or a block this way refuses, is left to libtiff.
 class CBlockReader
 {
 public:
@@ -194,6 +227,7 @@ public:
     TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     Separate = planar == PLANARCONFIG_SEPARATE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &Samples);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &ImageRows);
     uint32_t rows = 0;
     if (Tiled)
     {
@@ -210,17 +244,38 @@ public:
     const uint64_t bytes = uint64_t(BlockWidth) * BlockHeight * step * sizeof(float);
     if (BlockWidth > 0 && BlockHeight > 0 && bytes <= MaxBlockBytes)
       Block.resize(static_cast<size_t>(bytes / sizeof(float)));
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
+      TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &Predictor);
+    // Files in the other byte order are rare: libtiff's own reading serves them.
+    if ((compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
+        (Predictor == PREDICTOR_NONE || Predictor == PREDICTOR_FLOATINGPOINT) &&
+        TIFFIsByteSwapped(tiff) == 0)
+      Inflater = libdeflate_alloc_decompressor();
   }
+  ~CBlockReader()
+  {
+    if (Inflater != nullptr)
+      libdeflate_free_decompressor(Inflater);
+  }
+  CBlockReader(const CBlockReader&) = delete;
+  CBlockReader& operator=(const CBlockReader&) = delete;
   bool Usable() const { return !Block.empty(); }
+  // Whether each sample has its own blocks; else one block holds them all.
+  bool SamplesApart() const { return Separate; }
 
   // The block holding (column, row) for the given sample.
   bool Read(uint32_t column, uint32_t row, uint16_t sample)
   {
     const uint16_t plane = Separate ? sample : 0;
+    const uint32_t index = Tiled ? TIFFComputeTile(Tiff, column, row, 0, plane)
+                                 : TIFFComputeStrip(Tiff, row, plane);
+    if (Inflater != nullptr && Inflate(index, row))
+      return true;
     const tmsize_t size = static_cast<tmsize_t>(Block.size() * sizeof(float));
-    const tmsize_t got =
-        Tiled ? TIFFReadEncodedTile(Tiff, TIFFComputeTile(Tiff, column, row, 0, plane), Block.data(), size)
-              : TIFFReadEncodedStrip(Tiff, TIFFComputeStrip(Tiff, row, plane), Block.data(), size);
+    const tmsize_t got = Tiled ? TIFFReadEncodedTile(Tiff, index, Block.data(), size)
+                               : TIFFReadEncodedStrip(Tiff, index, Block.data(), size);
     return got > 0;
   }
   // The first value of a row of the block read, and the step between values.
@@ -234,13 +289,71 @@ public:
   uint32_t BlockHeight = 0;
 
 private:
+  // The block whose first row is `top`, inflated whole into Block; false,
+  // with Block's content undefined, when it does not inflate to every row.
+  bool Inflate(uint32_t index, uint32_t top)
+  {
+    const uint64_t rawBytes = TIFFGetStrileByteCount(Tiff, index);
+    if (rawBytes == 0 || rawBytes > MaxBlockBytes)
+      return false;
+    Raw.resize(static_cast<size_t>(rawBytes));
+    const tmsize_t rawSize = static_cast<tmsize_t>(rawBytes);
+    const tmsize_t got = Tiled ? TIFFReadRawTile(Tiff, index, Raw.data(), rawSize)
+                               : TIFFReadRawStrip(Tiff, index, Raw.data(), rawSize);
+    if (got != rawSize)
+      return false;
+    // A strip at the image's foot holds only the rows left; a tile is whole.
+    const uint32_t rows = Tiled || top >= ImageRows ? BlockHeight : std::min(BlockHeight, ImageRows - top);
+    const size_t rowValues = size_t(BlockWidth) * Step();
+    const size_t wanted = size_t(rows) * rowValues * sizeof(float);
+    size_t made = 0;
+    const size_t room = Block.size() * sizeof(float);
+    // Predicted rows are inflated aside and undone into Block.
+    const bool predicted = Predictor == PREDICTOR_FLOATINGPOINT;
+    if (predicted)
+      Inflated.resize(room);
+    uint8_t* out = predicted ? Inflated.data() : reinterpret_cast<uint8_t*>(Block.data());
+    if (libdeflate_zlib_decompress(Inflater, Raw.data(), Raw.size(), out, room, &made) !=
+            LIBDEFLATE_SUCCESS ||
+        made < wanted)
+      return false;
+    if (predicted)
+      for (uint32_t row = 0; row < rows; ++row)
+      {
+        const size_t at = size_t(row) * rowValues;
+        UndoFloatPredictor(out + at * sizeof(float), rowValues, Step(), Block.data() + at);
+      }
+    return true;
+  }
+
   TIFF* Tiff;
   bool Tiled = false;
   bool Separate = false;
   uint16_t Samples = 1;
+  uint32_t ImageRows = 0;
+  uint16_t Predictor = PREDICTOR_NONE;
+  libdeflate_decompressor* Inflater = nullptr;
   std::vector<float> Block;
+  std::vector<uint8_t> Raw;
+  std::vector<uint8_t> Inflated;
 };
 } // namespace
+
+std::vector<double> CShiftGrid::LongitudeShifts() const
+{
+  std::vector<double> shifts(Nodes.size() / 2);
+  for (size_t node = 0; node < shifts.size(); ++node)
+    shifts[node] = ShiftLon(node);
+  return shifts;
+}
+
+std::vector<double> CShiftGrid::LatitudeShifts() const
+{
+  std::vector<double> shifts(Nodes.size() / 2);
+  for (size_t node = 0; node < shifts.size(); ++node)
+    shifts[node] = ShiftLat(node);
+  return shifts;
+}
 
 CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
 {
@@ -265,38 +378,38 @@ CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
     return grid;
   }
   const size_t nodes = size_t(layout.Columns) * size_t(layout.Rows);
-  grid.ShiftLon.assign(nodes, 0.0);
-  grid.ShiftLat.assign(nodes, 0.0);
+  grid.Nodes.assign(2 * nodes, 0.0F);
   const double toRadians = DegToRadValue / ArcSecondsPerDegree;
-  const double lonSign = bands.WestPositive ? -1.0 : 1.0;
+  grid.LatFactor = toRadians;
+  grid.LonFactor = bands.WestPositive ? -toRadians : toRadians;
   const uint32_t columns = static_cast<uint32_t>(layout.Columns);
   const uint32_t rows = static_cast<uint32_t>(layout.Rows);
   for (uint32_t top = 0; top < rows; top += reader.BlockHeight)
     for (uint32_t left = 0; left < columns; left += reader.BlockWidth)
       for (const uint16_t sample : {bands.Latitude, bands.Longitude})
       {
-        // The file's rows run from the north; ours from the south.
-        if (!reader.Read(left, top, sample))
+        // The file's rows run from the north; ours from the south. A block
+        // that holds every sample is read once for both.
+        if ((sample == bands.Latitude || reader.SamplesApart()) && !reader.Read(left, top, sample))
         {
           grid.Error = "no shift readable at " +
                        Degrees(layout.SouthDeg + (rows - 1 - top) * layout.LatStepDeg) +
                        " N (truncated or corrupt file?)";
           return grid;
         }
-        std::vector<double>& out = sample == bands.Latitude ? grid.ShiftLat : grid.ShiftLon;
-        const double factor = sample == bands.Latitude ? toRadians : lonSign * toRadians;
+        const size_t band = sample == bands.Latitude ? 1 : 0;
         const uint32_t width = std::min(reader.BlockWidth, columns - left);
         const size_t step = reader.Step();
         for (uint32_t row = top; row < rows && row < top + reader.BlockHeight; ++row)
         {
           const float* in = reader.Row(row - top, sample);
-          double* to = out.data() + size_t(rows - 1 - row) * columns + left;
+          float* to = grid.Nodes.data() + 2 * (size_t(rows - 1 - row) * columns + left) + band;
           bool finite = true;
           for (uint32_t x = 0; x < width; ++x)
           {
-            const double value = in[x * step];
+            const float value = in[x * step];
             finite = finite && std::isfinite(value);
-            to[x] = value * factor;
+            to[2 * x] = value;
           }
           if (!finite)
           {

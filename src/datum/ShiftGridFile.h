@@ -6,6 +6,7 @@
 // Failures are values: an empty Error means every node was read and finite.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,20 @@ struct CShiftGridLayout
 
 struct CShiftGrid
 {
-  std::vector<double> ShiftLon; // radians, Rows x Columns from the south-west
-  std::vector<double> ShiftLat; // radians
-  std::string Error;            // empty when read whole
+  // The file's own float32 values, longitude's then latitude's for each node,
+  // Rows x Columns from the south-west: a node's two shifts share a cache
+  // line, and the grid takes half the memory of radians in doubles.
+  std::vector<float> Nodes;
+  // Each band's values times its factor are radians, east positive.
+  double LonFactor = 0.0;
+  double LatFactor = 0.0;
+  std::string Error; // empty when read whole
+
+  double ShiftLon(std::size_t node) const { return Nodes[2 * node] * LonFactor; }
+  double ShiftLat(std::size_t node) const { return Nodes[2 * node + 1] * LatFactor; }
+  // Every node's shift in radians, in the nodes' order.
+  std::vector<double> LongitudeShifts() const;
+  std::vector<double> LatitudeShifts() const;
 };
 
 // Reads the grid from fd (left open, its offset unused) and checks that it

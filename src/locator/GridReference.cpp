@@ -159,21 +159,6 @@ int GetGridReferenceAndMetres(const CLocator& location, int digits, std::string&
   return 1;
 }
 
-int CLocator::GetGridMetres(int& easting, int& northing) const
-{
-  int eastingInSquare = 0;
-  int northingInSquare = 0;
-  char letters[3] = {};
-  if (!LatLonToGrid(Latitude, Longitude, eastingInSquare, northingInSquare, letters))
-    return 0;
-  int squareEasting = 0;
-  int squareNorthing = 0;
-  MetresFromGridLetters(letters, squareEasting, squareNorthing);
-  easting = squareEasting + eastingInSquare;
-  northing = squareNorthing + northingInSquare;
-  return 1;
-}
-
 int CLocator::GetEasting() const
 {
   int easting = 0;

@@ -76,21 +76,44 @@ CArcSeries ArcSeries(double e2)
 }
 } // namespace
 
-int CLocator::LatLonToGrid(double latitude, double longitude, int& eastingInSquare,
-                           int& northingInSquare, char letters[3]) const
+namespace
+{
+// WGS84 degrees to unrounded full grid metres; false off the grid.
+bool ProjectOntoGrid(const CLocator& location, double latitude, double longitude,
+                     double& easting, double& northing)
 {
   // Written so that a NaN fails too.
   if (!(latitude >= NationalGridMinLatDeg && latitude <= NationalGridMaxLatDeg &&
         longitude >= NationalGridMinLonDeg && longitude <= NationalGridMaxLonDeg))
-    return 0;
-  Wgs84ToOsgb36InPlace(latitude, longitude);
+    return false;
+  location.Wgs84ToOsgb36InPlace(latitude, longitude);
+  Osgb36ToGridMetres(location, latitude, longitude, easting, northing);
+  return easting >= 0.0 && easting <= NationalGridMaxEastingMetres && northing >= 0.0 &&
+         northing <= NationalGridMaxNorthingMetres;
+}
+} // namespace
+
+int CLocator::LatLonToGrid(double latitude, double longitude, int& eastingInSquare,
+                           int& northingInSquare, char letters[3]) const
+{
   double easting = 0.0;
   double northing = 0.0;
-  Osgb36ToGridMetres(*this, latitude, longitude, easting, northing);
-  if (!(easting >= 0.0 && easting <= NationalGridMaxEastingMetres && northing >= 0.0 &&
-        northing <= NationalGridMaxNorthingMetres))
+  if (!ProjectOntoGrid(*this, latitude, longitude, easting, northing))
     return 0;
   GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
+  return 1;
+}
+
+int CLocator::GetGridMetres(int& easting, int& northing) const
+{
+  double fullEasting = 0.0;
+  double fullNorthing = 0.0;
+  if (!ProjectOntoGrid(*this, Latitude, Longitude, fullEasting, fullNorthing))
+    return 0;
+  // Half up, as GridLettersFromMetres rounds before it splits off the square:
+  // the square's corner plus the metres within it are these metres.
+  easting = static_cast<int>(std::trunc(fullEasting + 0.5));
+  northing = static_cast<int>(std::trunc(fullNorthing + 0.5));
   return 1;
 }
 

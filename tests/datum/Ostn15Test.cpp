@@ -231,6 +231,39 @@ TEST(Ostn15Test, OutsideTheGridFallsBackToHelmert)
   }
 }
 
+// The metres alone are the reference's metres, with its datum and verdict,
+// over the grid's cover, its edges and beyond (the Helmert fallback and off
+// the grid altogether), and the missing grid.
+TEST(Ostn15Test, WholeMetresAreThoseOfTheReference)
+{
+  ASSERT_TRUE(Grid().IsAvailable()) << Grid().GetError();
+  const COstn15 missing(std::vector<std::string>{});
+  int byDatum[2] = {};
+  int offGrid = 0;
+  for (double latitude = 44.9; latitude <= 65.1; latitude += 0.0917)
+    for (double longitude = -15.1; longitude <= 5.1; longitude += 0.1131)
+      for (const COstn15* grid : {&Grid(), &missing})
+      {
+        const CGridReferenceText written = grid->WriteGridReference(latitude, longitude, 10);
+        const CGridReferenceText metres = grid->WholeGridMetres(latitude, longitude);
+        SCOPED_TRACE(std::to_string(latitude) + " " + std::to_string(longitude));
+        ASSERT_EQ(metres.Valid, written.Valid);
+        EXPECT_EQ(metres.Datum, written.Datum);
+        EXPECT_EQ(metres.Text, "");
+        if (!written.Valid)
+        {
+          offGrid += grid == &Grid();
+          continue;
+        }
+        EXPECT_EQ(metres.Easting, written.Easting);
+        EXPECT_EQ(metres.Northing, written.Northing);
+        byDatum[static_cast<int>(written.Datum)] += grid == &Grid();
+      }
+  EXPECT_GT(byDatum[static_cast<int>(EDatum::Ostn15)], 1000);
+  EXPECT_GT(byDatum[static_cast<int>(EDatum::Helmert)], 100);
+  EXPECT_GT(offGrid, 1000);
+}
+
 // Read a reference with OSTN15, write the position back: the same reference,
 // at every precision. Also with the same datum both ways.
 TEST(Ostn15Test, GridReferenceRoundTripAcrossBritain)

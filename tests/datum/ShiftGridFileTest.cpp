@@ -25,7 +25,11 @@ CShiftGrid Read(const std::string& path, const CShiftGridLayout& layout = Ostn15
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return {{}, {}, "cannot open " + path};
+  {
+    CShiftGrid failed;
+    failed.Error = "cannot open " + path;
+    return failed;
+  }
   CShiftGrid grid = ReadShiftGrid(fd, layout);
   ::close(fd);
   return grid;
@@ -76,8 +80,8 @@ TEST(ShiftGridFile, TheFilesOwnValuesAtItsNodes)
   {
     SCOPED_TRACE(std::to_string(n.Column) + "," + std::to_string(n.Row));
     // gdallocationinfo prints 15 digits of the float32 value.
-    EXPECT_NEAR(grid.ShiftLat[Node(n.Column, n.Row)], n.LatSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
-    EXPECT_NEAR(grid.ShiftLon[Node(n.Column, n.Row)], n.LonSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
+    EXPECT_NEAR(grid.ShiftLat(Node(n.Column, n.Row)), n.LatSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
+    EXPECT_NEAR(grid.ShiftLon(Node(n.Column, n.Row)), n.LonSeconds * ArcSecondToRad, 1e-14 * ArcSecondToRad);
   }
 }
 
@@ -95,14 +99,22 @@ TEST(ShiftGridFile, EveryBlockLayoutGivesTheSameNodes)
       {"strips.tif", {"-co", "TILED=NO", "-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=3"}},
       {"pixel-interleaved.tif", {"-co", "INTERLEAVE=PIXEL", "-co", "TILED=YES", "-co", "BLOCKXSIZE=64", "-co", "BLOCKYSIZE=32"}},
       {"plain.tif", {"-co", "COMPRESS=NONE", "-co", "TILED=NO", "-co", "BLOCKYSIZE=7"}},
+      // Inflated without libtiff: predictor bytes 4 apart, no predictor, a
+      // strip at the foot shorter than the others.
+      {"deflate-pixel.tif", {"-co", "COMPRESS=DEFLATE", "-co", "PREDICTOR=3", "-co", "INTERLEAVE=PIXEL",
+                             "-co", "TILED=YES", "-co", "BLOCKXSIZE=64", "-co", "BLOCKYSIZE=32"}},
+      {"deflate-strips.tif", {"-co", "COMPRESS=DEFLATE", "-co", "TILED=NO", "-co", "BLOCKYSIZE=100"}},
+      // Left to libtiff: the other byte order, another coding.
+      {"deflate-big-endian.tif", {"-co", "COMPRESS=DEFLATE", "-co", "ENDIANNESS=BIG"}},
+      {"lzw.tif", {"-co", "COMPRESS=LZW", "-co", "PREDICTOR=3"}},
   };
   for (const CCase& c : cases)
   {
     SCOPED_TRACE(c.Name);
     const CShiftGrid grid = Read(Translate(folder, c.Name, c.Options));
     ASSERT_EQ(grid.Error, "");
-    EXPECT_TRUE(grid.ShiftLat == shipped.ShiftLat);
-    EXPECT_TRUE(grid.ShiftLon == shipped.ShiftLon);
+    EXPECT_TRUE(grid.LatitudeShifts() == shipped.LatitudeShifts());
+    EXPECT_TRUE(grid.LongitudeShifts() == shipped.LongitudeShifts());
   }
 }
 
@@ -127,7 +139,7 @@ TEST(ShiftGridFile, OtherFilesSayWhy)
     SCOPED_TRACE(c.Name);
     const CShiftGrid grid = Read(Translate(folder, c.Name, c.Options));
     EXPECT_NE(grid.Error.find(c.Reason), std::string::npos) << grid.Error;
-    EXPECT_TRUE(grid.ShiftLat.empty());
+    EXPECT_TRUE(grid.Nodes.empty());
   }
   EXPECT_EQ(Read(folder.Write("text.tif", "not a tiff at all")).Error, "not a TIFF file");
 }

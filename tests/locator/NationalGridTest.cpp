@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -144,6 +145,49 @@ TEST(NationalGrid, MetresFromSquareLetters)
     EXPECT_EQ(e, c.Easting) << c.Letters;
     EXPECT_EQ(n, c.Northing) << c.Letters;
   }
+}
+
+// The full metres are the letters' square corner plus the metres within it,
+// on and off the grid, including points whose metres round across a square's edge.
+TEST(NationalGrid, FullMetresAgreeWithTheSquareLetters)
+{
+  int onGrid = 0;
+  for (double lat = 45.0; lat <= 65.0; lat += 0.0731)
+    for (double lon = -15.0; lon <= 5.0; lon += 0.0917)
+    {
+      const CLocator location(lat, lon);
+      int e = 0, n = 0;
+      char letters[3] = {};
+      const int lettered = location.LatLonToGrid(lat, lon, e, n, letters);
+      int easting = -1, northing = -1;
+      ASSERT_EQ(location.GetGridMetres(easting, northing), lettered) << lat << " " << lon;
+      if (!lettered)
+        continue;
+      ++onGrid;
+      int squareEasting = 0, squareNorthing = 0;
+      location.MetresFromGridLetters(letters, squareEasting, squareNorthing);
+      EXPECT_EQ(easting, squareEasting + e) << lat << " " << lon;
+      EXPECT_EQ(northing, squareNorthing + n) << lat << " " << lon;
+    }
+  EXPECT_GT(onGrid, 10000);
+  // 99999.5 m and more rounds into the next square: points across SV/SW's edge,
+  // at steps of about 7 mm.
+  std::set<int> eastings;
+  for (double lon = -6.18792; lon <= -6.18787; lon += 0.0000001)
+  {
+    const CLocator location(50.0, lon);
+    int e = 0, n = 0;
+    char letters[3] = {};
+    ASSERT_EQ(location.LatLonToGrid(50.0, lon, e, n, letters), 1);
+    int squareEasting = 0, squareNorthing = 0;
+    location.MetresFromGridLetters(letters, squareEasting, squareNorthing);
+    int easting = 0, northing = 0;
+    ASSERT_EQ(location.GetGridMetres(easting, northing), 1);
+    EXPECT_EQ(easting, squareEasting + e) << lon;
+    EXPECT_EQ(northing, squareNorthing + n) << lon;
+    eastings.insert(easting);
+  }
+  EXPECT_TRUE(eastings.count(99999) && eastings.count(100000)) << "the sweep missed the edge";
 }
 
 // PROJ's inverse of the south-west corner of square SV (0, 0):
