@@ -360,7 +360,6 @@ void TMapForm::Paint(QPainter& painter)
   if (!Renderer)
     Renderer = std::make_unique<CMapRenderer>(NaturalEarthFolder());
   const CMapRasters rasters = Sources ? Sources->Rasters() : CMapRasters{};
-  const CMapLayers& layers = MapLogic.Scene().Layers;
   Renderer->Draw(painter, MapLogic.View(), MapLogic.Scene(), rasters);
 
   // The centre cross: where the keys aim when the pointer is away.
@@ -372,18 +371,10 @@ void TMapForm::Paint(QPainter& painter)
     painter.drawLine(centre - QPointF(0, CrossArm), centre + QPointF(0, CrossArm));
   }
 
-  std::vector<std::string> problems = Renderer->Problems();
-  if (Sources)
-  {
-    // Only the sources of the layers shown: an unused file is no problem.
-    const std::pair<EMapLayer, CMapTileSource*> sources[] = {
-        {EMapLayer::Relief, rasters.Relief}, {EMapLayer::Online, rasters.Online}, {EMapLayer::MbTiles, rasters.MbTiles}};
-    for (const auto& [layer, source] : sources)
-      if (source != nullptr && layers.Has(layer) && !source->Problem().empty())
-        problems.push_back(source->Problem());
-  }
+  // The renderer names the problems of the shown layers' sources too: an
+  // unused file is no problem.
   std::vector<std::string> once;
-  for (std::string& problem : problems)
+  for (std::string problem : Renderer->Problems())
     if (std::find(once.begin(), once.end(), problem) == once.end())
       once.push_back(std::move(problem));
   if (once != LastProblems)

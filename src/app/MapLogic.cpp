@@ -1,5 +1,7 @@
 #include "app/MapLogic.h"
 
+#include "map/TileAddress.h"
+
 #include "app/ReachLogic.h"
 #include "app/VorlaneLogic.h"
 #include "locator/LocatorConstants.h"
@@ -236,32 +238,10 @@ bool CheckMapTileTemplate(std::string_view address, std::string& reason)
 {
   if (address.empty())
     return true;
-  const bool web = address.starts_with("http://") || address.starts_with("https://");
-  if (!web)
-  {
-    reason = "the address must start with http:// or https://";
-    return false;
-  }
-  for (const std::string_view field : {"{z}", "{x}", "{y}"})
-    if (address.find(field) == std::string_view::npos)
-    {
-      reason = "the address has no " + std::string(field);
-      return false;
-    }
-  const std::size_t hostStart = address.find("//") + 2;
-  const std::size_t hostEnd = address.find_first_of("/?#", hostStart);
-  if (hostEnd == hostStart || hostStart >= address.size())
-  {
-    reason = "the address names no server";
-    return false;
-  }
-  for (const char c : address)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
-    {
-      reason = "the address has a blank or a control character";
-      return false;
-    }
-  return true;
+  const std::optional<std::string> problem = CheckTileTemplate(std::string(address));
+  if (problem)
+    reason = *problem;
+  return !problem;
 }
 
 std::string MapLayersSetting(const CMapLayers& layers)

@@ -113,8 +113,8 @@ private:
   CMapReadOut LastReadOut;
 };
 
-// The online tile address as the user typed it: empty (no online tiles) or an
-// http or https address with {z}, {x} and {y}. False with the reason.
+// The online tile address as the user typed it: empty (no online tiles) or a
+// template the tile source takes (map/TileAddress.h). False with the reason.
 bool CheckMapTileTemplate(std::string_view address, std::string& reason);
 
 // The layers kept in the settings: their names, comma-separated; "none" for

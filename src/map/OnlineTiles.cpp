@@ -3,6 +3,7 @@
 #include "map/MapProjection.h"
 #include "map/MapTileImage.h"
 #include "map/MapTileWorker.h"
+#include "map/TileAddress.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -24,16 +25,9 @@
 
 namespace
 {
-constexpr std::size_t MaxTemplateLength = 2000;
 // Failed tiles remembered so as not to ask again at once; older ones are let go past this.
 constexpr std::size_t MaxFailedKept = 1024;
 using CClock = std::chrono::steady_clock;
-
-void ReplaceAll(std::string& text, std::string_view field, const std::string& value)
-{
-  for (std::size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + value.size()))
-    text.replace(at, field.size(), value);
-}
 
 std::string Where(const CMapTileKey& key)
 {
@@ -44,34 +38,6 @@ std::string Where(const CMapTileKey& key)
 std::string OnlineUserAgent()
 {
   return std::string("Vorlane/") + VORLANE_VERSION;
-}
-
-std::string TileAddress(const std::string& urlTemplate, int z, int x, int y)
-{
-  std::string address = urlTemplate;
-  ReplaceAll(address, "{z}", std::to_string(z));
-  ReplaceAll(address, "{x}", std::to_string(x));
-  ReplaceAll(address, "{y}", std::to_string(y));
-  return address;
-}
-
-std::optional<std::string> CheckTileTemplate(const std::string& urlTemplate)
-{
-  if (urlTemplate.size() > MaxTemplateLength)
-    return "the tile address is longer than " + std::to_string(MaxTemplateLength) + " characters";
-  for (const char* field : {"{z}", "{x}", "{y}"})
-    if (urlTemplate.find(field) == std::string::npos)
-      return std::string("the tile address has no ") + field;
-  const std::string sample = TileAddress(urlTemplate, 0, 0, 0);
-  for (unsigned char c : sample)
-    if (c <= 0x20 || c >= 0x7f || c == '{' || c == '}')
-      return "the tile address may hold only {z}, {x} and {y} and no spaces or other fields";
-  const QUrl url(QString::fromStdString(sample), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty())
-    return "the tile address is not a valid address";
-  if (url.scheme() != "http" && url.scheme() != "https")
-    return "the tile address must start with http:// or https://";
-  return std::nullopt;
 }
 
 struct COnlineTileSource::CState
@@ -213,7 +179,7 @@ COnlineTileSource::COnlineTileSource(const std::string& urlTemplate, const std::
     return;
   }
   State->Template = urlTemplate;
-  State->Host = QUrl(QString::fromStdString(TileAddress(urlTemplate, 0, 0, 0))).host().toStdString();
+  State->Host = TileHost(urlTemplate);
   State->AttributionText = attribution.empty() ? "Tiles: " + State->Host : attribution;
   State->Context = std::make_unique<QObject>();
   State->Manager = std::make_unique<QNetworkAccessManager>();

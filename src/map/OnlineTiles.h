@@ -26,11 +26,6 @@ inline constexpr long long OnlineDiskCacheBytes = 200LL << 20;
 // The User-Agent sent with every request.
 std::string OnlineUserAgent();
 
-// Nothing when the template can be used (http or https, {z} {x} {y} each
-// present, no other field); else why not.
-std::optional<std::string> CheckTileTemplate(const std::string& urlTemplate);
-// The address of one tile: the template's three fields replaced, nothing else.
-std::string TileAddress(const std::string& urlTemplate, int z, int x, int y);
 
 class COnlineTileSource : public CMapTileSource
 {

@@ -344,6 +344,8 @@ TEST(MapLogic, TileAddressesAndLayerSettings)
       {"https:///{z}/{x}/{y}.png", false},
       {"https://tile.example.org/{z}/{x}/{y}.png extra", false},
       {"tile.example.org/{z}/{x}/{y}.png", false},
+      {"https://{s}.tile.example.org/{z}/{x}/{y}.png", false}, // the source fills no other field
+      {"https://user:secret@tile.example.org/{z}/{x}/{y}.png", false}, // a password sent in the clear
   };
   for (const auto& a : addresses)
   {

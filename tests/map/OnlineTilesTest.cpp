@@ -1,6 +1,7 @@
 // Online tiles against a tile server the test starts on 127.0.0.1.
 #include "map/MapTileImage.h"
 #include "map/OnlineTiles.h"
+#include "map/TileAddress.h"
 
 #include "MapQtApp.h"
 #include "support/ScratchFolder.h"
@@ -194,9 +195,14 @@ TEST(OnlineTileTemplate, OnlyHttpAddressesWithTheThreeFields)
     {"https://tile.example.org/{z}/{x}/{y} .png", false, "a space"},
     {"https:///{z}/{x}/{y}.png", false, "no host"},
     {"{z}/{x}/{y}", false, "no scheme"},
+    {"https://user:secret@tile.example.org/{z}/{x}/{y}.png", false, "a password, sent in the clear"},
+    {"https://:8080/{z}/{x}/{y}.png", false, "a port but no host"},
+    {"https://[::1]:8080/{z}/{x}/{y}.png", true, "an IPv6 loopback with a port"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(!CheckTileTemplate(c.Template).has_value(), c.Usable) << c.Why << ": " << c.Template;
+  EXPECT_EQ(TileHost("https://a.example:8443/{z}/{x}/{y}.png"), "a.example");
+  EXPECT_EQ(TileHost("http://[::1]:8080/{z}/{x}/{y}.png"), "::1");
   EXPECT_EQ(TileAddress("https://a.example/{z}/{x}/{y}.png?s={z}", 12, 2047, 1362),
             "https://a.example/12/2047/1362.png?s=12");
 
