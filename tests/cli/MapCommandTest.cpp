@@ -1,10 +1,10 @@
 #include "CliRun.h"
+#include "../map/MapQtApp.h"
 
 #include "convert/Conversion.h"
 #include "map/MapRenderer.h"
 #include "sites/SiteReader.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -14,18 +14,6 @@
 namespace
 {
 using namespace CliRun;
-
-void EnsureApp()
-{
-  if (QGuiApplication::instance())
-    return;
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "vorlane_cli_tests";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);
-}
 
 TEST(MapCommand, UsageErrorsSayWhyAndExit2)
 {
@@ -73,7 +61,7 @@ TEST(MapCommand, WritesThePngTheLibraryDraws)
   ASSERT_EQ(written.width(), 400);
   ASSERT_EQ(written.height(), 300);
 
-  EnsureApp();
+  EnsureMapQtApp();
   CLocationReader reader(std::nullopt);
   CLocator home, location, centre;
   std::string error;
