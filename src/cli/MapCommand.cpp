@@ -85,8 +85,8 @@ void AddMapOptions(CLI::App& app, CMapCommand& map)
   app.add_option("--map-size", map.Size, "Size of the map in pixels, WIDTHxHEIGHT")
       ->default_str("1024x768");
   app.add_option("--map-layers", map.Layers,
-                 "Layers of the map, comma-separated: land,relief,online,mbtiles,\n"
-                 "maidenhead,osgrid,irishgrid,sites,path,longpath\n"
+                 "Layers of the map, comma-separated: land,relief,mbtiles,\n"
+                 "maidenhead,osgrid,irishgrid,sites,path,longpath (online only in the window)\n"
                  "(default " + CMapLayers::AtStart().Names() + ")");
 }
 
@@ -111,6 +111,9 @@ std::string CheckMapCommand(CCommandLine& commandLine)
     const std::optional<CMapLayers> layers = ParseMapLayers(map.Layers, why);
     if (!layers)
       return "--map-layers: " + why;
+    // Asked for and silently left out would pass for a map with no tiles there.
+    if (layers->Has(EMapLayer::Online))
+      return "--map-layers: online tiles are drawn only in the Map window; vorlane-cli downloads nothing";
     map.LayerSet = *layers;
   }
   if (map.Centre.empty() && commandLine.Locations.empty() && commandLine.HomeText.empty())

@@ -33,6 +33,7 @@ TEST(MapCommand, UsageErrorsSayWhyAndExit2)
       {"--map out.png --map-size 100x-5 JO01", "--map-size"},
       {"--map out.png --map-layers land,roads JO01", "no layer is called \"roads\""},
       {"--map out.png --map-layers land,,sites JO01", "an empty layer name"},
+      {"--map out.png --map-layers land,online JO01", "drawn only in the Map window"},
       {"--map out.png JO01 JO02", "--map marks one location, not 2"},
       {"--map out.png --map-centre nowhere JO01", "--map-centre:"},
       {"--map out.png --home nowhere JO01", "--home:"},
