@@ -57,7 +57,9 @@ CMapPixel UnitMercator(double latitude, double longitude)
 {
   const double lat = std::clamp(latitude, -MapEdgeLatitudeDeg, MapEdgeLatitudeDeg) / DegPerRad;
   const double lon = std::clamp(longitude, -180.0, 180.0);
-  return {(lon + 180.0) / 360.0, (1.0 - std::asinh(std::tan(lat)) / std::numbers::pi) / 2.0};
+  // At the edge latitude rounding can put y a hair outside 0..1.
+  const double y = (1.0 - std::asinh(std::tan(lat)) / std::numbers::pi) / 2.0;
+  return {(lon + 180.0) / 360.0, std::clamp(y, 0.0, 1.0)};
 }
 
 class CRingReader

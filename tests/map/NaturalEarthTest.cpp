@@ -44,6 +44,22 @@ TEST(NaturalEarth, TheShippedFilesRead)
   }
 }
 
+TEST(NaturalEarth, LatitudesPastTheMapEdgeStayOnTheMap)
+{
+  // Rounding at the edge latitude once put y a hair outside 0..1.
+  const CNaturalEarth earth = ReadNaturalEarthBytes(
+      R"({"type":"Topology","objects":{"land":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[0]]}]},)"
+      R"("countries":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[0]],"properties":{"name":"A"}}]}},)"
+      R"("arcs":[[[-10,89.99],[10,89.99],[10,-89.99],[-10,-89.99],[-10,89.99]]]})");
+  ASSERT_TRUE(earth.Problem.empty()) << earth.Problem;
+  ASSERT_FALSE(earth.Land.empty());
+  for (const CMapRing& ring : earth.Land)
+  {
+    EXPECT_EQ(ring.MinY, 0.0);
+    EXPECT_EQ(ring.MaxY, 1.0);
+  }
+}
+
 TEST(NaturalEarth, LevelsFollowTheZoom)
 {
   const struct
