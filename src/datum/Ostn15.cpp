@@ -268,7 +268,8 @@ struct COstn15::CState
     if (!ShiftAt(osgbLambda, osgbPhi, shiftLon, shiftLat))
       return false;
     Proj().proj_errno_reset(Projection);
-    const PJ_COORD out = Proj().proj_trans(Projection, PJ_FWD, Proj().proj_coord(osgbLambda, osgbPhi, 0.0, 0.0));
+    const PJ_COORD out =
+        Proj().proj_trans(Projection, PJ_FWD, Proj().proj_coord(osgbLambda, osgbPhi, 0.0, 0.0));
     if (Proj().proj_errno(Projection) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
       return false;
     easting = out.xy.x;
@@ -281,7 +282,8 @@ struct COstn15::CState
     if (!Ready())
       return false;
     Proj().proj_errno_reset(Projection);
-    const PJ_COORD osgb = Proj().proj_trans(Projection, PJ_INV, Proj().proj_coord(easting, northing, 0.0, 0.0));
+    const PJ_COORD osgb =
+        Proj().proj_trans(Projection, PJ_INV, Proj().proj_coord(easting, northing, 0.0, 0.0));
     if (Proj().proj_errno(Projection) != 0 || !std::isfinite(osgb.lp.lam) || !std::isfinite(osgb.lp.phi))
       return false;
     double shiftLon = 0.0, shiftLat = 0.0;

@@ -1,10 +1,10 @@
 #include "datum/ShiftGridFile.h"
 
+#include "dynload/TiffApi.h"
 #include "locator/FixedText.h"
 #include "locator/LocatorConstants.h"
 
 #include <libdeflate.h>
-#include "dynload/TiffApi.h"
 
 #include <algorithm>
 #include <cmath>

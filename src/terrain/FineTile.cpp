@@ -3,6 +3,7 @@
 #include "terrain/TileFile.h"
 
 #include "datum/Ostn15.h"
+#include "dynload/GdalApi.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,8 +18,6 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
-
-#include "dynload/GdalApi.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -369,7 +368,8 @@ bool CTileHandle::Unpack(const std::string& file, std::string& reason)
   GByte* posts = nullptr;
   vsi_l_offset length = 0;
   VSIStatBufL status;
-  VSILFILE* in = Gdal().VSIStatL(entry.c_str(), &status) == 0 ? Gdal().VSIFOpenL(entry.c_str(), "rb") : nullptr;
+  VSILFILE* in =
+      Gdal().VSIStatL(entry.c_str(), &status) == 0 ? Gdal().VSIFOpenL(entry.c_str(), "rb") : nullptr;
   if (in == nullptr)
     reason = "GDAL cannot read it";
   else if (status.st_size < 0 || static_cast<vsi_l_offset>(status.st_size) > MaxSrtmBytes)
@@ -829,7 +829,8 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
   GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
     return false;
-  bool ok = Gdal().GDALGetRasterXSize(dataset) == info.Cols && Gdal().GDALGetRasterYSize(dataset) == info.Rows;
+  bool ok = Gdal().GDALGetRasterXSize(dataset) == info.Cols &&
+            Gdal().GDALGetRasterYSize(dataset) == info.Rows;
   if (ok)
   {
     const std::size_t count = static_cast<std::size_t>(info.Rows) * static_cast<std::size_t>(info.Cols);

@@ -1,9 +1,9 @@
 #include "terrain/GridProjection.h"
 
+#include "dynload/ProjApi.h"
+
 #include <cmath>
 #include <unordered_map>
-
-#include "dynload/ProjApi.h"
 
 namespace
 {

@@ -18,8 +18,9 @@ std::set<std::string> LoadedFiles(const std::string& loaderLog)
   for (const std::string& line : Lines(loaderLog))
   {
     const std::size_t at = line.find("file=");
-    if (at == std::string::npos || line.find("needed by") == std::string::npos &&
-                                       line.find("dynamically loaded by") == std::string::npos)
+    const bool opened = line.find("needed by") != std::string::npos ||
+                        line.find("dynamically loaded by") != std::string::npos;
+    if (at == std::string::npos || !opened)
       continue;
     std::string name = line.substr(at + 5, line.find_first_of(" [", at) - at - 5);
     files.insert(name.substr(name.rfind('/') + 1));
@@ -35,9 +36,11 @@ bool AnyStartsWith(const std::set<std::string>& files, const std::string& prefix
   return false;
 }
 
-CRun RunLogged(const std::string& arguments, const std::string& environment = "")
+// In an empty folder: the terrain folder defaults to the working one.
+CRun RunLogged(const std::string& arguments)
 {
-  return RunCli("LD_DEBUG=files " + environment + " '" + Cli + "' " + arguments, "", DataDir, "env");
+  const CScratchFolder empty("vorlane-empty");
+  return RunCli("LD_DEBUG=files '" + Cli + "' " + arguments, "", empty.Dir(), "env");
 }
 
 // A conversion pays only for what it uses: GDAL, PROJ, libtiff and Qt are
@@ -58,7 +61,7 @@ TEST(LoadedLibraries, EachRunLoadsOnlyWhatItNeeds)
      {all[0], all[1], all[2], all[3], all[4]}},
     // In Ireland the Irish Grid is given, through PROJ.
     {"--fields irish_grid '53.35 N 6.26 W'", "O 15", {all[1]}, {all[0], all[3], all[4]}},
-    {"--terrain . --fields height_m,height_source '36.6225 -84.29'", "565\tN36W085.hgt.zip", {all[0]},
+    {"--terrain '" + DataDir + "' --fields height_m,height_source '36.6225 -84.29'", "565\tN36W085.hgt.zip", {all[0]},
      {all[3], all[4]}},
     {"--datum ostn15 --fields ngr,datum '51.5 N 1.25 W'", "\tostn15", {all[1], all[2]},
      {all[0], all[3], all[4]}},
