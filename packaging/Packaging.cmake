@@ -60,6 +60,21 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies from the libraries the programs link, never listed by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The libraries opened on first use (src/dynload) are no link dependency that
+# dpkg-shlibdeps or rpm could see: named here from the files the build found.
+set(VORLANE_DEB_LOADED_DEPENDS "")
+set(VORLANE_RPM_LOADED_REQUIRES "")
+foreach(library ${VORLANE_LOADED_LIBRARIES})
+  get_filename_component(soname "${library}" NAME)
+  list(APPEND VORLANE_RPM_LOADED_REQUIRES "${soname}()(64bit)")
+  execute_process(COMMAND dpkg-query -S "${library}" OUTPUT_VARIABLE owner
+                  RESULT_VARIABLE failed ERROR_QUIET)
+  if(NOT failed AND owner MATCHES "^([^:,]+)")
+    list(APPEND VORLANE_DEB_LOADED_DEPENDS "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(JOIN VORLANE_DEB_LOADED_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+list(JOIN VORLANE_RPM_LOADED_REQUIRES ", " CPACK_RPM_PACKAGE_REQUIRES)
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 # The same description, with rpm's blank line between paragraphs.

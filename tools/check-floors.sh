@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails when a file of src/ includes a folder above its own floor, or when
 # the two front ends include each other. Floors, lowest first:
-#   0 locator net   1 terrain datum grids rotator gps sky   2 sites paths logbook links
+#   0 dynload locator net   1 terrain datum grids rotator gps sky   2 sites paths logbook links
 #   3 convert map
 #   4 app cli
 # Folders of one floor may include each other, but app and cli never do.
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../src"
 
 floor() {
   case "$1" in
-    locator|net) echo 0 ;;
+    dynload|locator|net) echo 0 ;;
     terrain|datum|grids|rotator|gps|sky) echo 1 ;;
     sites|paths|logbook|links) echo 2 ;;
     convert|map) echo 3 ;;

@@ -3,7 +3,7 @@
 # .deb unpacked with dpkg-deb -x and the same build installed with
 # cmake --install --prefix, each into a scratch folder, and the programs run
 # from there in an unrelated folder (a conversion, OSTN15, a height from the
-# shipped sample tiles, the window offscreen); then the desktop entry, the
+# shipped sample tiles, a map drawn, the window offscreen); then the desktop entry, the
 # AppStream entry, lintian on the .deb and the .rpm's contents. Fails on the
 # first fault, saying which.
 set -eu
@@ -43,7 +43,7 @@ check_tree() {
   bin="$root/usr/bin"
   share="$root/usr/share"
   work="$(mktemp -d "$SCRATCH/work.XXXXXX")"
-  for f in bin/vorlane bin/vorlane-cli \
+  for f in bin/vorlane bin/vorlane-cli libexec/vorlane/vorlane-cli-map \
            share/applications/vorlane.desktop share/icons/hicolor/scalable/apps/vorlane.svg \
            share/metainfo/org.vorlane.Vorlane.metainfo.xml share/vorlane/vorlane.hlp \
            share/vorlane/uk_os_OSTN15_NTv2_OSGBtoETRS.tif share/vorlane/uk_os_README.txt \
@@ -57,7 +57,7 @@ check_tree() {
   for page in vorlane vorlane-cli; do
     ls "$share/man/man1/$page.1"* >/dev/null 2>&1 || fail "$root: missing the man page of $page"
   done
-  if ldd "$bin/vorlane" "$bin/vorlane-cli" | grep "not found"; then
+  if ldd "$bin/vorlane" "$bin/vorlane-cli" "$root/usr/libexec/vorlane/vorlane-cli-map" | grep "not found"; then
     fail "$root: a library is missing"
   fi
 
@@ -72,6 +72,10 @@ check_tree() {
     "$(cd "$work" && printf '36.6225 -84.29\n49.5 -123.5\n' |
        "$bin/vorlane-cli" --terrain "$share/vorlane/examples" --fields height_m,height_source 2>&1)" \
     "$(printf '565\tN36W085.hgt.zip\n508\tGTOPO30 W140N90')"
+  # Drawn by the map program vorlane-cli runs, with the shipped outlines.
+  (cd "$work" && "$bin/vorlane-cli" --map "$work/map.png" --map-size 320x240 IO91WM) ||
+    fail "$root: vorlane-cli --map failed"
+  expect "map is a PNG" "$(od -An -c -j1 -N3 "$work/map.png" | tr -d ' ')" "PNG"
 
   # The window starts and keeps running until stopped: timeout's 124.
   status=0
@@ -88,7 +92,8 @@ dpkg-deb -x "$deb" "$SCRATCH/deb"
 check_tree "$SCRATCH/deb"
 # Dependencies were found from the libraries, so the toolkit and PROJ are there.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libqt6widgets6 libproj libgdal libc6; do
+# GDAL, PROJ and libtiff are opened on first use and named by the build.
+for library in libqt6widgets6 libproj libgdal libtiff libc6; do
   case "$depends" in *"$library"*) ;; *) fail "Depends lacks $library: $depends" ;; esac
 done
 echo "ok: Depends names the libraries"
@@ -99,7 +104,7 @@ check_tree "$SCRATCH/prefix"
 
 echo "== the .rpm"
 rpm -qpl "$rpm" 2>/dev/null >"$SCRATCH/rpm-files"
-for f in /usr/bin/vorlane /usr/bin/vorlane-cli /usr/share/doc/vorlane/copyright \
+for f in /usr/bin/vorlane /usr/bin/vorlane-cli /usr/libexec/vorlane/vorlane-cli-map /usr/share/doc/vorlane/copyright \
          /usr/share/vorlane/uk_os_OSTN15_NTv2_OSGBtoETRS.tif /usr/share/vorlane/examples/sites.dat \
          /usr/share/metainfo/org.vorlane.Vorlane.metainfo.xml; do
   grep -qx "$f" "$SCRATCH/rpm-files" || fail "the .rpm lacks $f"
@@ -107,7 +112,9 @@ done
 if grep -qx '/usr/share/applications\|/usr/share/man\|/usr/share/icons' "$SCRATCH/rpm-files"; then
   fail "the .rpm claims a shared system folder"
 fi
-rpm -qpR "$rpm" 2>/dev/null | grep -q 'libQt6Widgets' || fail "the .rpm does not require Qt"
+for library in libQt6Widgets libgdal.so libproj.so libtiff.so; do
+  rpm -qpR "$rpm" 2>/dev/null | grep -q "$library" || fail "the .rpm does not require $library"
+done
 rpm -qp --qf '%{DESCRIPTION}' "$rpm" 2>/dev/null | grep -q '^Vorlane converts' ||
   fail "the .rpm lacks its description"
 echo "ok: the .rpm's files and requirements"

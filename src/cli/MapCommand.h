@@ -6,6 +6,9 @@
 // mark as the one LOCATION argument. Failures are values: a usage text from
 // the check (exit 2), an exit status from the run (0 written; 1 the image
 // could not be written; 2 a location that does not read).
+// The drawing needs Qt, which vorlane-cli does not load: it checks the
+// options and then runs the map program (MapProgramPath) in its place, which
+// draws with RunMapCommand.
 #pragma once
 
 #include "map/MapScene.h"
@@ -46,4 +49,18 @@ void AddMapOptions(CLI::App& app, CMapCommand& map);
 // else why not.
 std::string CheckMapCommand(CCommandLine& commandLine);
 
+// In the map program, which links Qt.
 int RunMapCommand(const CCommandLine& commandLine, std::ostream& err);
+
+// Where the map program is: a fixed way from vorlane-cli's own file, the same
+// in the build tree as once installed; empty when the program's own file is
+// not known.
+std::string MapProgramPath();
+
+// Runs the map program with the same arguments in place of this process;
+// returns only when it cannot be run, with exit status 1 and the reason on err.
+int ExecMapProgram(char** argv, std::ostream& err);
+
+// The map program, which lies in another folder, looks for the data where
+// vorlane-cli does (see locator/DataFiles.h).
+std::string CliProgramDirectoryFromMapProgram();

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     }
   }
   if (!commandLine.Map.File.empty())
-    return RunMapCommand(commandLine, std::cerr);
+    return ExecMapProgram(argv, std::cerr);
   if (LogbookRequested(commandLine))
     return RunLogbookCommand(commandLine, std::cerr, grid ? &*grid : nullptr);
   if (!commandLine.Rotator.Address.empty())

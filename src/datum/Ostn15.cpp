@@ -7,8 +7,8 @@
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
 
-#include <proj.h>
-#include <tiffio.h>
+#include "dynload/ProjApi.h"
+#include "dynload/TiffApi.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,13 +57,13 @@ class CQuietTiff
 {
 public:
   CQuietTiff()
-    : Error(TIFFSetErrorHandler(nullptr)), Warning(TIFFSetWarningHandler(nullptr))
+    : Error(Tiff().TIFFSetErrorHandler(nullptr)), Warning(Tiff().TIFFSetWarningHandler(nullptr))
   {
   }
   ~CQuietTiff()
   {
-    TIFFSetErrorHandler(Error);
-    TIFFSetWarningHandler(Warning);
+    Tiff().TIFFSetErrorHandler(Error);
+    Tiff().TIFFSetWarningHandler(Warning);
   }
   CQuietTiff(const CQuietTiff&) = delete;
   CQuietTiff& operator=(const CQuietTiff&) = delete;
@@ -154,15 +154,18 @@ struct COstn15::CState
   // would cost a block's decompression each (about 0.7 ms).
   CShiftGrid Shifts;
   std::string LastMessage;
+  std::string LoadError; // PROJ or libtiff could not be loaded
 
   CState()
   {
-    Context = proj_context_create();
+    if (LoadProj(LoadError) == nullptr || LoadTiff(LoadError) == nullptr)
+      return;
+    Context = Proj().proj_context_create();
     if (Context == nullptr)
       return;
-    proj_context_set_enable_network(Context, 0);
+    Proj().proj_context_set_enable_network(Context, 0);
     // PROJ's messages go into the error text, not to stderr.
-    proj_log_func(Context, this, [](void* state, int, const char* message) {
+    Proj().proj_log_func(Context, this, [](void* state, int, const char* message) {
       if (message != nullptr)
         static_cast<CState*>(state)->LastMessage = message;
     });
@@ -170,9 +173,9 @@ struct COstn15::CState
   ~CState()
   {
     if (Projection != nullptr)
-      proj_destroy(Projection);
+      Proj().proj_destroy(Projection);
     if (Context != nullptr)
-      proj_context_destroy(Context);
+      Proj().proj_context_destroy(Context);
   }
   CState(const CState&) = delete;
   CState& operator=(const CState&) = delete;
@@ -181,14 +184,14 @@ struct COstn15::CState
 
   std::string PROJMessage() const
   {
-    const char* text = proj_context_errno_string(Context, proj_context_errno(Context));
+    const char* text = Proj().proj_context_errno_string(Context, Proj().proj_context_errno(Context));
     return LastMessage.empty() ? std::string(text != nullptr ? text : "") : LastMessage;
   }
 
   // Empty when the grid file was read whole; else what went wrong.
   std::string Load(int gridFd)
   {
-    Projection = proj_create(Context, ProjectionStep().c_str());
+    Projection = Proj().proj_create(Context, ProjectionStep().c_str());
     if (Projection == nullptr)
       return "PROJ refused the projection: " + PROJMessage();
     const CQuietTiff quiet;
@@ -264,9 +267,10 @@ struct COstn15::CState
     }
     if (!ShiftAt(osgbLambda, osgbPhi, shiftLon, shiftLat))
       return false;
-    proj_errno_reset(Projection);
-    const PJ_COORD out = proj_trans(Projection, PJ_FWD, proj_coord(osgbLambda, osgbPhi, 0.0, 0.0));
-    if (proj_errno(Projection) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
+    Proj().proj_errno_reset(Projection);
+    const PJ_COORD out =
+        Proj().proj_trans(Projection, PJ_FWD, Proj().proj_coord(osgbLambda, osgbPhi, 0.0, 0.0));
+    if (Proj().proj_errno(Projection) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
       return false;
     easting = out.xy.x;
     northing = out.xy.y;
@@ -277,9 +281,10 @@ struct COstn15::CState
   {
     if (!Ready())
       return false;
-    proj_errno_reset(Projection);
-    const PJ_COORD osgb = proj_trans(Projection, PJ_INV, proj_coord(easting, northing, 0.0, 0.0));
-    if (proj_errno(Projection) != 0 || !std::isfinite(osgb.lp.lam) || !std::isfinite(osgb.lp.phi))
+    Proj().proj_errno_reset(Projection);
+    const PJ_COORD osgb =
+        Proj().proj_trans(Projection, PJ_INV, Proj().proj_coord(easting, northing, 0.0, 0.0));
+    if (Proj().proj_errno(Projection) != 0 || !std::isfinite(osgb.lp.lam) || !std::isfinite(osgb.lp.phi))
       return false;
     double shiftLon = 0.0, shiftLat = 0.0;
     if (!ShiftAt(osgb.lp.lam, osgb.lp.phi, shiftLon, shiftLat))
@@ -345,7 +350,7 @@ COstn15::COstn15(const std::vector<std::string>& candidates)
     if (state->Context == nullptr)
     {
       ::close(fd);
-      tried += shown + " (PROJ could not start)";
+      tried += shown + " (" + (state->LoadError.empty() ? "PROJ could not start" : state->LoadError) + ")";
       continue;
     }
     // Every node is read while loading: the file is not needed after.

@@ -1,10 +1,10 @@
 #include "datum/ShiftGridFile.h"
 
+#include "dynload/TiffApi.h"
 #include "locator/FixedText.h"
 #include "locator/LocatorConstants.h"
 
 #include <libdeflate.h>
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,14 +52,14 @@ public:
       ::close(own);
       return;
     }
-    Tiff = TIFFFdOpen(own, "grid", "rm");
+    Tiff = ::Tiff().TIFFFdOpen(own, "grid", "rm");
     if (Tiff == nullptr)
       ::close(own);
   }
   ~CTiff()
   {
     if (Tiff != nullptr)
-      TIFFClose(Tiff);
+      ::Tiff().TIFFClose(Tiff);
   }
   CTiff(const CTiff&) = delete;
   CTiff& operator=(const CTiff&) = delete;
@@ -91,7 +91,7 @@ CBands ReadBands(TIFF* tiff, uint16_t samples)
   CBands bands;
   uint32_t count = 0;
   const char* text = nullptr;
-  if (TIFFGetField(tiff, GdalMetadataTag, &count, &text) != 1 || text == nullptr)
+  if (::Tiff().TIFFGetField(tiff, GdalMetadataTag, &count, &text) != 1 || text == nullptr)
     return bands;
   std::string_view rest(text, count);
   int latitude = -1, longitude = -1;
@@ -131,14 +131,14 @@ bool ReadDoubles(TIFF* tiff, uint32_t tag, uint32_t minimum, const double*& valu
 {
   uint32_t count = 0;
   values = nullptr;
-  return TIFFGetField(tiff, tag, &count, &values) == 1 && values != nullptr && count >= minimum;
+  return ::Tiff().TIFFGetField(tiff, tag, &count, &values) == 1 && values != nullptr && count >= minimum;
 }
 
 bool PixelIsPoint(TIFF* tiff)
 {
   uint32_t count = 0;
   const uint16_t* keys = nullptr;
-  if (TIFFGetField(tiff, GeoKeyDirectoryTag, &count, &keys) != 1 || keys == nullptr || count < 4)
+  if (::Tiff().TIFFGetField(tiff, GeoKeyDirectoryTag, &count, &keys) != 1 || keys == nullptr || count < 4)
     return false;
   const uint32_t entries = keys[3];
   for (uint32_t i = 1; i <= entries && (i + 1) * 4 <= count; ++i)
@@ -157,13 +157,13 @@ std::string CheckLayout(TIFF* tiff, const CShiftGridLayout& layout)
                                Degrees(layout.SouthDeg) + " N " + Degrees(layout.WestDeg) + " E)";
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, format = 0, samples = 0;
-  if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
-      TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1 ||
+  if (::Tiff().TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 ||
+      ::Tiff().TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) != 1 ||
       width != static_cast<uint32_t>(layout.Columns) || height != static_cast<uint32_t>(layout.Rows))
     return expected;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+  ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
   if (bits != 32 || format != SAMPLEFORMAT_IEEEFP || samples < 2)
     return "not a grid of 32-bit float shifts";
   const double* scale = nullptr;
@@ -222,22 +222,22 @@ class CBlockReader
 public:
   CBlockReader(TIFF* tiff) : Tiff(tiff)
   {
-    Tiled = TIFFIsTiled(tiff) != 0;
+    Tiled = ::Tiff().TIFFIsTiled(tiff) != 0;
     uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     Separate = planar == PLANARCONFIG_SEPARATE;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &Samples);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &ImageRows);
+    ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &Samples);
+    ::Tiff().TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &ImageRows);
     uint32_t rows = 0;
     if (Tiled)
     {
-      TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &BlockWidth);
-      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &BlockHeight);
+      ::Tiff().TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &BlockWidth);
+      ::Tiff().TIFFGetField(tiff, TIFFTAG_TILELENGTH, &BlockHeight);
     }
     else
     {
-      TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &BlockWidth);
-      TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+      ::Tiff().TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &BlockWidth);
+      ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
       BlockHeight = rows;
     }
     const uint64_t step = Separate ? 1 : Samples;
@@ -245,13 +245,13 @@ public:
     if (BlockWidth > 0 && BlockHeight > 0 && bytes <= MaxBlockBytes)
       Block.resize(static_cast<size_t>(bytes / sizeof(float)));
     uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
-      TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &Predictor);
+      ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &Predictor);
     // Files in the other byte order are rare: libtiff's own reading serves them.
     if ((compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
         (Predictor == PREDICTOR_NONE || Predictor == PREDICTOR_FLOATINGPOINT) &&
-        TIFFIsByteSwapped(tiff) == 0)
+        ::Tiff().TIFFIsByteSwapped(tiff) == 0)
       Inflater = libdeflate_alloc_decompressor();
   }
   ~CBlockReader()
@@ -269,13 +269,13 @@ public:
   bool Read(uint32_t column, uint32_t row, uint16_t sample)
   {
     const uint16_t plane = Separate ? sample : 0;
-    const uint32_t index = Tiled ? TIFFComputeTile(Tiff, column, row, 0, plane)
-                                 : TIFFComputeStrip(Tiff, row, plane);
+    const uint32_t index = Tiled ? ::Tiff().TIFFComputeTile(Tiff, column, row, 0, plane)
+                                 : ::Tiff().TIFFComputeStrip(Tiff, row, plane);
     if (Inflater != nullptr && Inflate(index, row))
       return true;
     const tmsize_t size = static_cast<tmsize_t>(Block.size() * sizeof(float));
-    const tmsize_t got = Tiled ? TIFFReadEncodedTile(Tiff, index, Block.data(), size)
-                               : TIFFReadEncodedStrip(Tiff, index, Block.data(), size);
+    const tmsize_t got = Tiled ? ::Tiff().TIFFReadEncodedTile(Tiff, index, Block.data(), size)
+                               : ::Tiff().TIFFReadEncodedStrip(Tiff, index, Block.data(), size);
     return got > 0;
   }
   // The first value of a row of the block read, and the step between values.
@@ -293,13 +293,13 @@ private:
   // with Block's content undefined, when it does not inflate to every row.
   bool Inflate(uint32_t index, uint32_t top)
   {
-    const uint64_t rawBytes = TIFFGetStrileByteCount(Tiff, index);
+    const uint64_t rawBytes = ::Tiff().TIFFGetStrileByteCount(Tiff, index);
     if (rawBytes == 0 || rawBytes > MaxBlockBytes)
       return false;
     Raw.resize(static_cast<size_t>(rawBytes));
     const tmsize_t rawSize = static_cast<tmsize_t>(rawBytes);
-    const tmsize_t got = Tiled ? TIFFReadRawTile(Tiff, index, Raw.data(), rawSize)
-                               : TIFFReadRawStrip(Tiff, index, Raw.data(), rawSize);
+    const tmsize_t got = Tiled ? ::Tiff().TIFFReadRawTile(Tiff, index, Raw.data(), rawSize)
+                               : ::Tiff().TIFFReadRawStrip(Tiff, index, Raw.data(), rawSize);
     if (got != rawSize)
       return false;
     // A strip at the image's foot holds only the rows left; a tile is whole.
@@ -358,6 +358,8 @@ std::vector<double> CShiftGrid::LatitudeShifts() const
 CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
 {
   CShiftGrid grid;
+  if (LoadTiff(grid.Error) == nullptr)
+    return grid;
   const CTiff file(fd);
   if (file.Tiff == nullptr)
   {
@@ -369,7 +371,7 @@ CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
   if (!grid.Error.empty())
     return grid;
   uint16_t samples = 1;
-  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  ::Tiff().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
   const CBands bands = ReadBands(tiff, samples);
   CBlockReader reader(tiff);
   if (!reader.Usable())

@@ -1,6 +1,6 @@
 #include "grids/IrishGrid.h"
 
-#include <proj.h>
+#include "dynload/ProjApi.h"
 
 #include <array>
 #include <cmath>
@@ -55,11 +55,13 @@ class CIrishProj
 public:
   CIrishProj()
   {
-    Context = proj_context_create();
+    if (LoadProj(LoadError) == nullptr)
+      return;
+    Context = Proj().proj_context_create();
     if (!Context)
       return;
-    proj_context_set_enable_network(Context, 0);
-    proj_log_func(Context, nullptr, QuietLog);
+    Proj().proj_context_set_enable_network(Context, 0);
+    Proj().proj_log_func(Context, nullptr, QuietLog);
     Grid = Make(IrishGridCrs, GridName);
     Itm = Make(ItmCrs, ItmName);
   }
@@ -67,9 +69,9 @@ public:
   {
     for (PJ* operation : {Grid, Itm})
       if (operation)
-        proj_destroy(operation);
+        Proj().proj_destroy(operation);
     if (Context)
-      proj_context_destroy(Context);
+      Proj().proj_context_destroy(Context);
   }
   CIrishProj(const CIrishProj&) = delete;
   CIrishProj& operator=(const CIrishProj&) = delete;
@@ -78,44 +80,45 @@ public:
   PJ* Itm = nullptr;
   std::string GridName;
   std::string ItmName;
+  std::string LoadError; // PROJ could not be loaded
 
 private:
   // The first of the operations PROJ finds, in longitude-latitude order.
   PJ* Make(const char* target, std::string& name)
   {
-    PJ* source = proj_create(Context, Wgs84Crs);
-    PJ* destination = proj_create(Context, target);
-    PJ_OPERATION_FACTORY_CONTEXT* factory = proj_create_operation_factory_context(Context, nullptr);
+    PJ* source = Proj().proj_create(Context, Wgs84Crs);
+    PJ* destination = Proj().proj_create(Context, target);
+    PJ_OPERATION_FACTORY_CONTEXT* factory = Proj().proj_create_operation_factory_context(Context, nullptr);
     PJ* chosen = nullptr;
     if (source && destination && factory)
     {
-      PJ_OBJ_LIST* operations = proj_create_operations(Context, source, destination, factory);
-      if (operations && proj_list_get_count(operations) > 0)
+      PJ_OBJ_LIST* operations = Proj().proj_create_operations(Context, source, destination, factory);
+      if (operations && Proj().proj_list_get_count(operations) > 0)
       {
-        PJ* first = proj_list_get(Context, operations, 0);
+        PJ* first = Proj().proj_list_get(Context, operations, 0);
         if (first)
         {
-          chosen = proj_normalize_for_visualization(Context, first);
-          if (const char* text = proj_get_name(first))
+          chosen = Proj().proj_normalize_for_visualization(Context, first);
+          if (const char* text = Proj().proj_get_name(first))
             name = text;
-          proj_destroy(first);
+          Proj().proj_destroy(first);
         }
       }
       if (operations)
-        proj_list_destroy(operations);
+        Proj().proj_list_destroy(operations);
     }
     if (factory)
-      proj_operation_factory_context_destroy(factory);
+      Proj().proj_operation_factory_context_destroy(factory);
     for (PJ* crs : {source, destination})
       if (crs)
-        proj_destroy(crs);
+        Proj().proj_destroy(crs);
     return chosen;
   }
 
   PJ_CONTEXT* Context = nullptr;
 };
 
-CIrishProj& Proj()
+CIrishProj& IrishProj()
 {
   thread_local CIrishProj proj;
   return proj;
@@ -126,16 +129,18 @@ bool Transform(PJ* operation, PJ_DIRECTION direction, double x, double y, double
 {
   if (!operation)
     return false;
-  proj_errno_reset(operation);
-  const PJ_COORD out = proj_trans(operation, direction, proj_coord(x, y, 0.0, 0.0));
-  if (proj_errno(operation) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
+  Proj().proj_errno_reset(operation);
+  const PJ_COORD out = Proj().proj_trans(operation, direction, Proj().proj_coord(x, y, 0.0, 0.0));
+  if (Proj().proj_errno(operation) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
     return false;
   outX = out.xy.x;
   outY = out.xy.y;
   return true;
 }
 
-CIrishGridMetres Forward(PJ* operation, double latitude, double longitude)
+// PROJ is loaded only for a position in the grids' area: most conversions
+// are elsewhere and need not pay for loading it.
+CIrishGridMetres Forward(PJ* CIrishProj::*operation, double latitude, double longitude)
 {
   CIrishGridMetres metres;
   if (!IsInIrelandOrItsWaters(latitude, longitude))
@@ -143,23 +148,25 @@ CIrishGridMetres Forward(PJ* operation, double latitude, double longitude)
     metres.Reason = OutsideIreland;
     return metres;
   }
-  if (!Transform(operation, PJ_FWD, longitude, latitude, metres.Easting, metres.Northing))
+  const CIrishProj& proj = IrishProj();
+  if (!Transform(proj.*operation, PJ_FWD, longitude, latitude, metres.Easting, metres.Northing))
   {
-    metres.Reason = "PROJ could not transform the position";
+    metres.Reason = proj.LoadError.empty() ? "PROJ could not transform the position" : proj.LoadError;
     return metres;
   }
   metres.Valid = true;
   return metres;
 }
 
-bool Inverse(PJ* operation, double easting, double northing, double& latitude, double& longitude,
-             std::string& reason)
+bool Inverse(PJ* CIrishProj::*operation, double easting, double northing, double& latitude,
+             double& longitude, std::string& reason)
 {
   double lon = 0.0;
   double lat = 0.0;
-  if (!Transform(operation, PJ_INV, easting, northing, lon, lat))
+  const CIrishProj& proj = IrishProj();
+  if (!Transform(proj.*operation, PJ_INV, easting, northing, lon, lat))
   {
-    reason = "PROJ could not transform the grid position";
+    reason = proj.LoadError.empty() ? "PROJ could not transform the grid position" : proj.LoadError;
     return false;
   }
   if (!IsInIrelandOrItsWaters(lat, lon))
@@ -257,12 +264,12 @@ bool IsInIrelandOrItsWaters(double latitude, double longitude)
 
 CIrishGridMetres IrishGridMetres(double latitude, double longitude)
 {
-  return Forward(Proj().Grid, latitude, longitude);
+  return Forward(&CIrishProj::Grid, latitude, longitude);
 }
 
 CIrishGridMetres ItmMetres(double latitude, double longitude)
 {
-  return Forward(Proj().Itm, latitude, longitude);
+  return Forward(&CIrishProj::Itm, latitude, longitude);
 }
 
 CGridText IrishGridFromPosition(double latitude, double longitude, int digits)
@@ -327,30 +334,30 @@ bool ReadIrishGrid(std::string_view text, double& latitude, double& longitude, s
   const auto row = static_cast<double>(SquaresPerSide - 1 - shape.Square / SquaresPerSide);
   const double easting = column * SquareMetres + CellCentre(shape.Easting);
   const double northing = row * SquareMetres + CellCentre(shape.Northing);
-  return Inverse(Proj().Grid, easting, northing, latitude, longitude, reason);
+  return Inverse(&CIrishProj::Grid, easting, northing, latitude, longitude, reason);
 }
 
 bool ItmToPosition(double easting, double northing, double& latitude, double& longitude,
                    std::string& reason)
 {
-  return Inverse(Proj().Itm, easting, northing, latitude, longitude, reason);
+  return Inverse(&CIrishProj::Itm, easting, northing, latitude, longitude, reason);
 }
 
-std::string IrishGridTransformationName() { return Proj().GridName; }
-std::string ItmTransformationName() { return Proj().ItmName; }
+std::string IrishGridTransformationName() { return IrishProj().GridName; }
+std::string ItmTransformationName() { return IrishProj().ItmName; }
 
 bool IrishGridTransformPoints(bool inverse, std::vector<double>& x, std::vector<double>& y)
 {
-  PJ* operation = Proj().Grid;
+  PJ* operation = IrishProj().Grid;
   if (!operation || x.size() != y.size())
     return false;
   const std::size_t count = x.size();
   if (count == 0)
     return true;
-  proj_errno_reset(operation);
-  proj_trans_generic(operation, inverse ? PJ_INV : PJ_FWD, x.data(), sizeof(double), count, y.data(),
+  Proj().proj_errno_reset(operation);
+  Proj().proj_trans_generic(operation, inverse ? PJ_INV : PJ_FWD, x.data(), sizeof(double), count, y.data(),
                      sizeof(double), count, nullptr, 0, 0, nullptr, 0, 0);
-  proj_errno_reset(operation);
+  Proj().proj_errno_reset(operation);
   for (std::size_t i = 0; i < count; ++i)
     if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
       x[i] = y[i] = std::nan("");

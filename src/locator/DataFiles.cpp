@@ -12,8 +12,21 @@
 
 namespace fs = std::filesystem;
 
+namespace
+{
+std::string& ActingProgramDirectory()
+{
+  static std::string directory;
+  return directory;
+}
+} // namespace
+
+void ActAsProgramIn(const std::string& programDirectory) { ActingProgramDirectory() = programDirectory; }
+
 std::string RunningProgramDirectory()
 {
+  if (!ActingProgramDirectory().empty())
+    return ActingProgramDirectory();
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   return error ? std::string() : program.parent_path().string();

@@ -10,7 +10,10 @@
 #include <vector>
 
 // The folder of the running program; empty when the system does not say.
+// A helper program installed in another folder stands in for the program it
+// helps with ActAsProgramIn, called once at its start before any thread.
 std::string RunningProgramDirectory();
+void ActAsProgramIn(const std::string& programDirectory);
 
 // The data folder of an installation whose program lies in programDirectory,
 // normalised ("/opt/v/bin" gives "/opt/v/share/vorlane"); empty for an empty folder.

@@ -1,19 +1,14 @@
 #include "map/NaturalEarth.h"
 
+#include "dynload/GdalApi.h"
 #include "locator/DataFiles.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <cpl_vsi.h>
 #include <fstream>
-#include <gdal.h>
 #include <mutex>
 #include <numbers>
-#include <ogr_api.h>
-#include <ogrsf_frmts.h>
 
 namespace
 {
@@ -22,7 +17,7 @@ constexpr double DegPerRad = 180.0 / std::numbers::pi;
 void RegisterTopoJson()
 {
   static std::once_flag once;
-  std::call_once(once, [] { RegisterOGRTopoJSON(); });
+  std::call_once(once, [] { Gdal().RegisterOGRTopoJSON(); });
 }
 
 // GDAL's complaints are kept as the reason instead of going to standard error.
@@ -31,13 +26,13 @@ class CQuietGdal
 public:
   CQuietGdal()
   {
-    CPLPushErrorHandlerEx(Note, this);
-    CPLErrorReset();
+    Gdal().CPLPushErrorHandlerEx(Note, this);
+    Gdal().CPLErrorReset();
   }
   ~CQuietGdal()
   {
-    CPLErrorReset();
-    CPLPopErrorHandler();
+    Gdal().CPLErrorReset();
+    Gdal().CPLPopErrorHandler();
   }
   CQuietGdal(const CQuietGdal&) = delete;
   CQuietGdal& operator=(const CQuietGdal&) = delete;
@@ -48,7 +43,7 @@ private:
   static void CPL_STDCALL Note(CPLErr level, CPLErrorNum, const char* message)
   {
     if (level >= CE_Failure && message != nullptr)
-      if (auto* self = static_cast<CQuietGdal*>(CPLGetErrorHandlerUserData()))
+      if (auto* self = static_cast<CQuietGdal*>(Gdal().CPLGetErrorHandlerUserData()))
         self->LastFailure = message;
   }
 };
@@ -70,18 +65,18 @@ public:
   {
     if (geometry == nullptr)
       return true;
-    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(geometry));
+    const OGRwkbGeometryType type = Gdal().OGR_GT_Flatten(Gdal().OGR_G_GetGeometryType(geometry));
     if (type == wkbPolygon || type == wkbMultiPolygon || type == wkbGeometryCollection)
     {
-      const int parts = OGR_G_GetGeometryCount(geometry);
+      const int parts = Gdal().OGR_G_GetGeometryCount(geometry);
       for (int i = 0; i < parts; ++i)
-        if (!Add(OGR_G_GetGeometryRef(geometry, i), rings))
+        if (!Add(Gdal().OGR_G_GetGeometryRef(geometry, i), rings))
           return false;
       return true;
     }
     if (type != wkbLineString && type != wkbLinearRing)
       return true;
-    const int count = OGR_G_GetPointCount(geometry);
+    const int count = Gdal().OGR_G_GetPointCount(geometry);
     if (count < 3)
       return true;
     Points += std::size_t(count);
@@ -95,8 +90,8 @@ public:
     double lastLon = 0.0, lastLat = 90.0;
     for (int i = 0; i < count; ++i)
     {
-      const double lon = OGR_G_GetX(geometry, i);
-      const double lat = OGR_G_GetY(geometry, i);
+      const double lon = Gdal().OGR_G_GetX(geometry, i);
+      const double lat = Gdal().OGR_G_GetY(geometry, i);
       if (!std::isfinite(lon) || !std::isfinite(lat))
         continue;
       // A ring that crosses 180 degrees goes on into the next copy of the
@@ -142,20 +137,22 @@ CNaturalEarth ReadNaturalEarthBytes(const std::string& bytes)
     earth.Problem = "larger than " + std::to_string(NaturalEarthMaxFileBytes >> 20) + " MB";
     return earth;
   }
+  if (LoadGdal(earth.Problem) == nullptr)
+    return earth;
   RegisterTopoJson();
   const CQuietGdal quiet;
   static std::atomic<unsigned long long> next{0};
   const std::string name = "/vsimem/vorlane-earth-" + std::to_string(next++) + ".json";
   // GDAL takes a writable pointer but only reads a file opened read-only.
   auto* data = reinterpret_cast<GByte*>(const_cast<char*>(bytes.data()));
-  VSIFCloseL(VSIFileFromMemBuffer(name.c_str(), data, bytes.size(), FALSE));
+  Gdal().VSIFCloseL(Gdal().VSIFileFromMemBuffer(name.c_str(), data, bytes.size(), FALSE));
   const char* drivers[] = {"TopoJSON", nullptr};
   const char* siblings[] = {nullptr};
   GDALDatasetH dataset =
-      GDALOpenEx(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, siblings);
+      Gdal().GDALOpenEx(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, siblings);
   if (dataset == nullptr)
   {
-    VSIUnlink(name.c_str());
+    Gdal().VSIUnlink(name.c_str());
     earth.Problem = "not a TopoJSON file";
     if (!quiet.LastFailure.empty())
       earth.Problem += ": " + quiet.LastFailure;
@@ -165,22 +162,22 @@ CNaturalEarth ReadNaturalEarthBytes(const std::string& bytes)
   bool withinBudget = true;
   for (const char* layerName : {"land", "countries"})
   {
-    OGRLayerH layer = GDALDatasetGetLayerByName(dataset, layerName);
+    OGRLayerH layer = Gdal().GDALDatasetGetLayerByName(dataset, layerName);
     if (layer == nullptr)
     {
       earth.Problem = std::string("no \"") + layerName + "\" object";
       break;
     }
     std::vector<CMapRing>& rings = std::string_view(layerName) == "land" ? earth.Land : earth.Countries;
-    OGR_L_ResetReading(layer);
-    for (OGRFeatureH feature; withinBudget && (feature = OGR_L_GetNextFeature(layer)) != nullptr;)
+    Gdal().OGR_L_ResetReading(layer);
+    for (OGRFeatureH feature; withinBudget && (feature = Gdal().OGR_L_GetNextFeature(layer)) != nullptr;)
     {
-      withinBudget = reader.Add(OGR_F_GetGeometryRef(feature), rings);
-      OGR_F_Destroy(feature);
+      withinBudget = reader.Add(Gdal().OGR_F_GetGeometryRef(feature), rings);
+      Gdal().OGR_F_Destroy(feature);
     }
   }
-  GDALClose(dataset);
-  VSIUnlink(name.c_str());
+  Gdal().GDALClose(dataset);
+  Gdal().VSIUnlink(name.c_str());
   if (!withinBudget)
     earth.Problem = "more than " + std::to_string(NaturalEarthMaxPoints) + " points";
   else if (earth.Problem.empty() && earth.Land.empty())

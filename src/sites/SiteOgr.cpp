@@ -1,13 +1,9 @@
 #include "sites/SiteReaderParts.h"
 
+#include "dynload/GdalApi.h"
+
 #include <atomic>
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <cpl_vsi.h>
-#include <gdal.h>
 #include <mutex>
-#include <ogr_api.h>
-#include <ogrsf_frmts.h>
 #include <string>
 
 namespace
@@ -17,9 +13,9 @@ void RegisterSiteDrivers()
 {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterOGRGPX();
-    RegisterOGRKML();
-    RegisterOGRGeoJSON();
+    Gdal().RegisterOGRGPX();
+    Gdal().RegisterOGRKML();
+    Gdal().RegisterOGRGeoJSON();
   });
 }
 
@@ -43,13 +39,13 @@ class CQuietOgr
 public:
   CQuietOgr()
   {
-    CPLPushErrorHandlerEx(Note, this);
-    CPLErrorReset();
+    Gdal().CPLPushErrorHandlerEx(Note, this);
+    Gdal().CPLErrorReset();
   }
   ~CQuietOgr()
   {
-    CPLErrorReset();
-    CPLPopErrorHandler();
+    Gdal().CPLErrorReset();
+    Gdal().CPLPopErrorHandler();
   }
   CQuietOgr(const CQuietOgr&) = delete;
   CQuietOgr& operator=(const CQuietOgr&) = delete;
@@ -60,7 +56,7 @@ private:
   static void CPL_STDCALL Note(CPLErr level, CPLErrorNum, const char* message)
   {
     if (level >= CE_Failure && message != nullptr)
-      if (auto* self = static_cast<CQuietOgr*>(CPLGetErrorHandlerUserData()))
+      if (auto* self = static_cast<CQuietOgr*>(Gdal().CPLGetErrorHandlerUserData()))
         self->LastFailure = message;
   }
 };
@@ -77,9 +73,9 @@ public:
            std::string(SiteFormatExtension(format));
     // GDAL takes a writable pointer but only reads a file opened read-only.
     auto* data = reinterpret_cast<GByte*>(const_cast<char*>(bytes.data()));
-    VSIFCloseL(VSIFileFromMemBuffer(Name.c_str(), data, bytes.size(), FALSE));
+    Gdal().VSIFCloseL(Gdal().VSIFileFromMemBuffer(Name.c_str(), data, bytes.size(), FALSE));
   }
-  ~CMemoryFile() { VSIUnlink(Name.c_str()); }
+  ~CMemoryFile() { Gdal().VSIUnlink(Name.c_str()); }
   CMemoryFile(const CMemoryFile&) = delete;
   CMemoryFile& operator=(const CMemoryFile&) = delete;
 
@@ -101,20 +97,20 @@ std::string RecordName(const char* layer, GIntBig index)
 
 void ReadFeature(OGRFeatureH feature, const char* layer, GIntBig index, CSiteFileRead& read)
 {
-  const int nameField = OGR_F_GetFieldIndex(feature, "name");
-  const char* name = nameField >= 0 && OGR_F_IsFieldSetAndNotNull(feature, nameField)
-                         ? OGR_F_GetFieldAsString(feature, nameField)
+  const int nameField = Gdal().OGR_F_GetFieldIndex(feature, "name");
+  const char* name = nameField >= 0 && Gdal().OGR_F_IsFieldSetAndNotNull(feature, nameField)
+                         ? Gdal().OGR_F_GetFieldAsString(feature, nameField)
                          : "";
   const std::string where = RecordName(layer, index);
-  const OGRGeometryH geometry = OGR_F_GetGeometryRef(feature);
-  if (geometry == nullptr || wkbFlatten(OGR_G_GetGeometryType(geometry)) != wkbPoint ||
-      OGR_G_IsEmpty(geometry))
+  const OGRGeometryH geometry = Gdal().OGR_F_GetGeometryRef(feature);
+  if (geometry == nullptr || Gdal().OGR_GT_Flatten(Gdal().OGR_G_GetGeometryType(geometry)) != wkbPoint ||
+      Gdal().OGR_G_IsEmpty(geometry))
   {
     read.Skip(where + ": not a point");
     return;
   }
-  const double longitude = OGR_G_GetX(geometry, 0);
-  const double latitude = OGR_G_GetY(geometry, 0);
+  const double longitude = Gdal().OGR_G_GetX(geometry, 0);
+  const double latitude = Gdal().OGR_G_GetY(geometry, 0);
   if (!IsSitePosition(latitude, longitude))
   {
     read.Skip(where + ": position out of range");
@@ -131,12 +127,14 @@ void ReadFeature(OGRFeatureH feature, const char* layer, GIntBig index, CSiteFil
 
 void ReadOgrSites(std::string_view bytes, ESiteFormat format, CSiteFileRead& read)
 {
+  if (LoadGdal(read.Error) == nullptr)
+    return;
   RegisterSiteDrivers();
   const CQuietOgr quiet;
   const CMemoryFile file(bytes, format);
   const char* drivers[] = {DriverOf(format), nullptr};
   const char* siblings[] = {nullptr};
-  GDALDatasetH dataset = GDALOpenEx(file.Name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+  GDALDatasetH dataset = Gdal().GDALOpenEx(file.Name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
                                     drivers, nullptr, siblings);
   if (dataset == nullptr)
   {
@@ -145,28 +143,28 @@ void ReadOgrSites(std::string_view bytes, ESiteFormat format, CSiteFileRead& rea
       read.Error += ": " + quiet.LastFailure;
     return;
   }
-  const int layers = GDALDatasetGetLayerCount(dataset);
+  const int layers = Gdal().GDALDatasetGetLayerCount(dataset);
   for (int l = 0; l < layers && !read.Truncated; ++l)
   {
-    OGRLayerH layer = GDALDatasetGetLayer(dataset, l);
-    const char* layerName = OGR_L_GetName(layer);
+    OGRLayerH layer = Gdal().GDALDatasetGetLayer(dataset, l);
+    const char* layerName = Gdal().OGR_L_GetName(layer);
     if (IsLineLayer(format, layerName))
       continue;
-    OGR_L_ResetReading(layer);
+    Gdal().OGR_L_ResetReading(layer);
     GIntBig index = 0;
-    for (OGRFeatureH feature; (feature = OGR_L_GetNextFeature(layer)) != nullptr; ++index)
+    for (OGRFeatureH feature; (feature = Gdal().OGR_L_GetNextFeature(layer)) != nullptr; ++index)
     {
       if (read.Sites.size() >= SiteFileMaxSites)
       {
-        OGR_F_Destroy(feature);
+        Gdal().OGR_F_Destroy(feature);
         read.Truncated = true;
         break;
       }
       ReadFeature(feature, layerName, index, read);
-      OGR_F_Destroy(feature);
+      Gdal().OGR_F_Destroy(feature);
     }
   }
-  GDALClose(dataset);
+  Gdal().GDALClose(dataset);
   // A document cut short still gives what came before the damage; the damage
   // is counted like a bad record so that it is not passed over in silence.
   if (!quiet.LastFailure.empty())

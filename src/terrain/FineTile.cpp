@@ -3,6 +3,7 @@
 #include "terrain/TileFile.h"
 
 #include "datum/Ostn15.h"
+#include "dynload/GdalApi.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,14 +18,6 @@
 #include <limits>
 #include <mutex>
 #include <unordered_map>
-
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <cpl_string.h>
-#include <cpl_vsi.h>
-#include <gdal.h>
-#include <gdal_frmts.h>
-#include <ogr_srs_api.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,18 +63,22 @@ constexpr std::int64_t GdalCacheBytes = std::int64_t{32} << 20;
 
 // Only the two readers tiles need, and the file names they read tiles by
 // (below): no plugins are loaded, nothing else of GDAL's is set up. The
-// driver calls do nothing when the driver is already there.
-void RegisterDrivers()
+// driver calls do nothing when the driver is already there. False, with
+// the reason, when GDAL cannot be loaded.
+bool RegisterDrivers(std::string& reason)
 {
+  if (LoadGdal(reason) == nullptr)
+    return false;
   static std::once_flag once;
   std::call_once(once, [] {
-    GDALRegister_GTiff();
-    GDALRegister_SRTMHGT();
-    GDALRegister_AAIGrid();
+    Gdal().GDALRegister_GTiff();
+    Gdal().GDALRegister_SRTMHGT();
+    Gdal().GDALRegister_AAIGrid();
     InstallOpenFiles();
     // GDAL's own block cache counts against the process's memory bound.
-    GDALSetCacheMax64(GdalCacheBytes);
+    Gdal().GDALSetCacheMax64(GdalCacheBytes);
   });
+  return true;
 }
 
 const std::string ZipSuffix = ".zip";
@@ -105,18 +102,18 @@ class CQuietGdal
 public:
   CQuietGdal()
   {
-    CPLPushErrorHandlerEx(Count, this);
-    const char* old = CPLGetThreadLocalConfigOption("GDAL_PAM_ENABLED", nullptr);
+    Gdal().CPLPushErrorHandlerEx(Count, this);
+    const char* old = Gdal().CPLGetThreadLocalConfigOption("GDAL_PAM_ENABLED", nullptr);
     HadPam = old != nullptr;
     if (HadPam)
       OldPam = old;
-    CPLSetThreadLocalConfigOption("GDAL_PAM_ENABLED", "NO");
+    Gdal().CPLSetThreadLocalConfigOption("GDAL_PAM_ENABLED", "NO");
   }
   ~CQuietGdal()
   {
-    CPLSetThreadLocalConfigOption("GDAL_PAM_ENABLED", HadPam ? OldPam.c_str() : nullptr);
-    CPLErrorReset();
-    CPLPopErrorHandler();
+    Gdal().CPLSetThreadLocalConfigOption("GDAL_PAM_ENABLED", HadPam ? OldPam.c_str() : nullptr);
+    Gdal().CPLErrorReset();
+    Gdal().CPLPopErrorHandler();
   }
   CQuietGdal(const CQuietGdal&) = delete;
   CQuietGdal& operator=(const CQuietGdal&) = delete;
@@ -128,7 +125,7 @@ private:
   static void CPL_STDCALL Count(CPLErr level, CPLErrorNum, const char*)
   {
     if (level >= CE_Failure)
-      if (auto* self = static_cast<CQuietGdal*>(CPLGetErrorHandlerUserData()))
+      if (auto* self = static_cast<CQuietGdal*>(Gdal().CPLGetErrorHandlerUserData()))
         ++self->Failures;
   }
 
@@ -275,7 +272,7 @@ int CloseOpenFile(void* file)
 
 void InstallOpenFiles()
 {
-  VSIFilesystemPluginCallbacksStruct* callbacks = VSIAllocFilesystemPluginCallbacksStruct();
+  VSIFilesystemPluginCallbacksStruct* callbacks = Gdal().VSIAllocFilesystemPluginCallbacksStruct();
   callbacks->stat = StatOpenFile;
   callbacks->open = OpenOpenFile;
   callbacks->tell = TellOpenFile;
@@ -283,8 +280,8 @@ void InstallOpenFiles()
   callbacks->read = ReadOpenFile;
   callbacks->eof = EofOpenFile;
   callbacks->close = CloseOpenFile;
-  VSIInstallPluginHandler(OpenFilesPrefix.c_str(), callbacks);
-  VSIFreeFilesystemPluginCallbacksStruct(callbacks);
+  Gdal().VSIInstallPluginHandler(OpenFilesPrefix.c_str(), callbacks);
+  Gdal().VSIFreeFilesystemPluginCallbacksStruct(callbacks);
 }
 
 // A folder of GDAL's memory files of its own for each tile unpacked.
@@ -308,7 +305,7 @@ public:
   ~CTileHandle()
   {
     if (!MemoryFile.empty())
-      VSIUnlink(MemoryFile.c_str());
+      Gdal().VSIUnlink(MemoryFile.c_str());
     if (!OpenName.empty())
       COpenFiles::Get().Remove(OpenName);
     if (Fd >= 0)
@@ -353,13 +350,13 @@ bool CTileHandle::Open(const CFineTileInfo& info, bool read, std::string& reason
   // open, and then crashes on its first read: the entry is opened first.
   const std::string entry =
     "/vsizip/" + OpenName + "/" + info.File.substr(0, info.File.size() - ZipSuffix.size());
-  VSILFILE* inner = VSIFOpenL(entry.c_str(), "rb");
+  VSILFILE* inner = Gdal().VSIFOpenL(entry.c_str(), "rb");
   if (inner == nullptr)
   {
     reason = "GDAL cannot read it";
     return false;
   }
-  VSIFCloseL(inner);
+  Gdal().VSIFCloseL(inner);
   return true;
 }
 
@@ -371,7 +368,8 @@ bool CTileHandle::Unpack(const std::string& file, std::string& reason)
   GByte* posts = nullptr;
   vsi_l_offset length = 0;
   VSIStatBufL status;
-  VSILFILE* in = VSIStatL(entry.c_str(), &status) == 0 ? VSIFOpenL(entry.c_str(), "rb") : nullptr;
+  VSILFILE* in =
+      Gdal().VSIStatL(entry.c_str(), &status) == 0 ? Gdal().VSIFOpenL(entry.c_str(), "rb") : nullptr;
   if (in == nullptr)
     reason = "GDAL cannot read it";
   else if (status.st_size < 0 || static_cast<vsi_l_offset>(status.st_size) > MaxSrtmBytes)
@@ -379,23 +377,23 @@ bool CTileHandle::Unpack(const std::string& file, std::string& reason)
   else
   {
     length = static_cast<vsi_l_offset>(status.st_size);
-    posts = static_cast<GByte*>(VSIMalloc(static_cast<std::size_t>(length) + 1));
+    posts = static_cast<GByte*>(Gdal().VSIMalloc(static_cast<std::size_t>(length) + 1));
     // One byte more than the entry holds, so that the archive's own check at
     // the end of the entry is made too.
-    const bool whole = posts != nullptr && VSIFReadL(posts, 1, length + 1, in) == length;
+    const bool whole = posts != nullptr && Gdal().VSIFReadL(posts, 1, length + 1, in) == length;
     if (!whole || quiet.Failed())
     {
-      VSIFree(posts);
+      Gdal().VSIFree(posts);
       posts = nullptr;
       reason = "the zip archive is damaged";
     }
   }
   if (in != nullptr)
-    VSIFCloseL(in);
+    Gdal().VSIFCloseL(in);
   if (posts == nullptr)
     return false;
   MemoryFile = Name = MemoryFolder() + entryName;
-  VSIFCloseL(VSIFileFromMemBuffer(MemoryFile.c_str(), posts, length, TRUE));
+  Gdal().VSIFCloseL(Gdal().VSIFileFromMemBuffer(MemoryFile.c_str(), posts, length, TRUE));
   return true;
 }
 
@@ -412,13 +410,13 @@ GDALDatasetH OpenTile(const CFineTileInfo& info, const CTileHandle& file)
                            nullptr};
   const char* asciiOptions[] = {"DATATYPE=Float32", nullptr};
   const char* siblings[] = {nullptr};
-  return GDALOpenEx(file.GdalName().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
+  return Gdal().GDALOpenEx(file.GdalName().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers,
                     ascii ? asciiOptions : nullptr, siblings);
 }
 
 std::string TypeText(GDALDataType type)
 {
-  const char* name = GDALGetDataTypeName(type);
+  const char* name = Gdal().GDALGetDataTypeName(type);
   return name != nullptr ? name : "unknown";
 }
 
@@ -436,11 +434,11 @@ bool InspectProjected(OGRSpatialReferenceH srs, const double gt[6], CFineTileInf
 bool InspectOpen(GDALDatasetH dataset, OGRSpatialReferenceH sidecar, CFineTileInfo& info,
                  std::string& reason)
 {
-  if (!Check(GDALGetRasterCount(dataset) == 1, reason,
-             "has " + std::to_string(GDALGetRasterCount(dataset)) + " bands, not one"))
+  if (!Check(Gdal().GDALGetRasterCount(dataset) == 1, reason,
+             "has " + std::to_string(Gdal().GDALGetRasterCount(dataset)) + " bands, not one"))
     return false;
-  info.Cols = GDALGetRasterXSize(dataset);
-  info.Rows = GDALGetRasterYSize(dataset);
+  info.Cols = Gdal().GDALGetRasterXSize(dataset);
+  info.Rows = Gdal().GDALGetRasterYSize(dataset);
   const std::string size = std::to_string(info.Cols) + " x " + std::to_string(info.Rows);
   if (IsSrtmTileName(info.File))
   {
@@ -455,26 +453,26 @@ bool InspectOpen(GDALDatasetH dataset, OGRSpatialReferenceH sidecar, CFineTileIn
              reason, "unusable size (" + size + ")"))
     return false;
 
-  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
-  const GDALDataType type = GDALGetRasterDataType(band);
+  GDALRasterBandH band = Gdal().GDALGetRasterBand(dataset, 1);
+  const GDALDataType type = Gdal().GDALGetRasterDataType(band);
   if (!Check(type == GDT_Int16 || type == GDT_Float32, reason,
              "posts are " + TypeText(type) + ", not Int16 or Float32"))
     return false;
   info.WholeMetres = type == GDT_Int16;
   int hasNoData = 0;
-  const double noData = GDALGetRasterNoDataValue(band, &hasNoData);
+  const double noData = Gdal().GDALGetRasterNoDataValue(band, &hasNoData);
   info.HasNoData = hasNoData != 0 && !std::isnan(noData);
   info.NoData = noData;
 
   double gt[6];
-  if (!Check(GDALGetGeoTransform(dataset, gt) == CE_None, reason, "has no geotransform"))
+  if (!Check(Gdal().GDALGetGeoTransform(dataset, gt) == CE_None, reason, "has no geotransform"))
     return false;
   const bool plain = std::all_of(gt, gt + 6, [](double v) { return std::isfinite(v); }) &&
                      gt[2] == 0.0 && gt[4] == 0.0 && gt[1] > 0.0 && gt[5] < 0.0;
   if (!Check(plain, reason, "geotransform is not a plain north-up grid"))
     return false;
-  OGRSpatialReferenceH srs = sidecar != nullptr ? sidecar : GDALGetSpatialRef(dataset);
-  if (srs != nullptr && OSRIsProjected(srs) != 0)
+  OGRSpatialReferenceH srs = sidecar != nullptr ? sidecar : Gdal().GDALGetSpatialRef(dataset);
+  if (srs != nullptr && Gdal().OSRIsProjected(srs) != 0)
     return InspectProjected(srs, gt, info, reason);
   info.DLon = gt[1];
   info.DLat = -gt[5];
@@ -489,7 +487,7 @@ bool InspectOpen(GDALDatasetH dataset, OGRSpatialReferenceH sidecar, CFineTileIn
     return false;
 
   if (srs != nullptr)
-    if (!Check(OSRIsGeographic(srs) != 0, reason, "not in geographic coordinates"))
+    if (!Check(Gdal().OSRIsGeographic(srs) != 0, reason, "not in geographic coordinates"))
       return false;
   return true;
 }
@@ -509,20 +507,20 @@ std::string MetresText(double metres)
 bool InspectProjected(OGRSpatialReferenceH srs, const double gt[6], CFineTileInfo& info,
                       std::string& reason)
 {
-  const double metresPerUnit = OSRGetLinearUnits(srs, nullptr);
+  const double metresPerUnit = Gdal().OSRGetLinearUnits(srs, nullptr);
   if (!Check(std::isfinite(metresPerUnit) && metresPerUnit > 0.0, reason,
              "its coordinate system has no usable unit of length"))
     return false;
   char* wkt = nullptr;
   const char* wktOptions[] = {"FORMAT=WKT2_2019", nullptr};
-  if (OSRExportToWktEx(srs, &wkt, wktOptions) != OGRERR_NONE || wkt == nullptr)
+  if (Gdal().OSRExportToWktEx(srs, &wkt, wktOptions) != OGRERR_NONE || wkt == nullptr)
   {
-    CPLFree(wkt);
+    Gdal().VSIFree(wkt);
     reason = "its coordinate system cannot be written out for PROJ";
     return false;
   }
   const std::string system = wkt;
-  CPLFree(wkt);
+  Gdal().VSIFree(wkt);
   std::shared_ptr<CGridProjection> projection = CGridProjection::Make(system, reason);
   if (projection == nullptr)
     return false;
@@ -636,15 +634,15 @@ bool ReadPrj(const std::string& directory, const std::string& name, OGRSpatialRe
   if (!reason.empty())
     return false;
   // importFromESRI takes the file's lines: ESRI's WKT or its older keyword form.
-  char** lines = CSLTokenizeString2(text.c_str(), "\r\n", 0);
-  srs = OSRNewSpatialReference(nullptr);
+  char** lines = Gdal().CSLTokenizeString2(text.c_str(), "\r\n", 0);
+  srs = Gdal().OSRNewSpatialReference(nullptr);
   const bool read = lines != nullptr && text.find('\0') == std::string::npos &&
-                    OSRImportFromESRI(srs, lines) == OGRERR_NONE &&
-                    (OSRIsProjected(srs) != 0 || OSRIsGeographic(srs) != 0);
-  CSLDestroy(lines);
+                    Gdal().OSRImportFromESRI(srs, lines) == OGRERR_NONE &&
+                    (Gdal().OSRIsProjected(srs) != 0 || Gdal().OSRIsGeographic(srs) != 0);
+  Gdal().CSLDestroy(lines);
   if (!read)
   {
-    OSRDestroySpatialReference(srs);
+    Gdal().OSRDestroySpatialReference(srs);
     srs = nullptr;
     reason = "its " + prj + " is no coordinate system GDAL reads";
   }
@@ -720,7 +718,8 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
   info = CFineTileInfo{};
   info.File = name;
   info.Path = directory + "/" + name;
-  RegisterDrivers();
+  if (!RegisterDrivers(reason))
+    return false;
   CQuietGdal quiet;
   CTileHandle file;
   if (!file.Open(info, false, reason))
@@ -751,10 +750,10 @@ bool InspectFineTile(const std::string& directory, const std::string& name, CFin
       reason = "damaged: too short for its " + std::to_string(info.Cols) + " x " +
                std::to_string(info.Rows) + " posts";
     }
-    GDALClose(dataset);
+    Gdal().GDALClose(dataset);
   }
   if (prj != nullptr)
-    OSRDestroySpatialReference(prj);
+    Gdal().OSRDestroySpatialReference(prj);
   if (!ok)
     info.Projection.reset();
   return ok;
@@ -820,16 +819,18 @@ void MarkNarrowVoids(const CFineTileInfo& info, CFinePosts& posts)
 bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
 {
   posts = CFinePosts{};
-  RegisterDrivers();
+  std::string reason;
+  if (!RegisterDrivers(reason))
+    return false;
   CQuietGdal quiet;
   CTileHandle file;
-  std::string reason;
   if (!file.Open(info, true, reason))
     return false;
   GDALDatasetH dataset = OpenTile(info, file);
   if (dataset == nullptr)
     return false;
-  bool ok = GDALGetRasterXSize(dataset) == info.Cols && GDALGetRasterYSize(dataset) == info.Rows;
+  bool ok = Gdal().GDALGetRasterXSize(dataset) == info.Cols &&
+            Gdal().GDALGetRasterYSize(dataset) == info.Rows;
   if (ok)
   {
     const std::size_t count = static_cast<std::size_t>(info.Rows) * static_cast<std::size_t>(info.Cols);
@@ -847,11 +848,11 @@ bool ReadWholeFineTile(const CFineTileInfo& info, CFinePosts& posts)
       data = posts.Wide.data();
     }
     // Posts read while GDAL reported an error cannot be trusted, whatever it returned.
-    ok = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, info.Cols, info.Rows, data,
+    ok = Gdal().GDALRasterIO(Gdal().GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, info.Cols, info.Rows, data,
                       info.Cols, info.Rows, type, 0, 0) == CE_None &&
          !quiet.Failed();
   }
-  GDALClose(dataset);
+  Gdal().GDALClose(dataset);
   if (!ok)
   {
     posts = CFinePosts{};
@@ -928,16 +929,17 @@ CFineTileReader::CFineTileReader(const CFineTileInfo& info)
     WholeTile = true;
     return;
   }
-  RegisterDrivers();
-  CQuietGdal quiet;
   std::string reason;
+  if (!RegisterDrivers(reason))
+    return;
+  CQuietGdal quiet;
   if (!File->Open(info, true, reason))
     return;
   GDALDatasetH dataset = OpenTile(info, *File);
   if (dataset != nullptr &&
-      (GDALGetRasterXSize(dataset) != info.Cols || GDALGetRasterYSize(dataset) != info.Rows))
+      (Gdal().GDALGetRasterXSize(dataset) != info.Cols || Gdal().GDALGetRasterYSize(dataset) != info.Rows))
   {
-    GDALClose(dataset);
+    Gdal().GDALClose(dataset);
     dataset = nullptr;
   }
   Dataset = dataset;
@@ -948,7 +950,7 @@ CFineTileReader::~CFineTileReader()
   if (Dataset != nullptr)
   {
     CQuietGdal quiet;
-    GDALClose(static_cast<GDALDatasetH>(Dataset));
+    Gdal().GDALClose(static_cast<GDALDatasetH>(Dataset));
   }
 }
 
@@ -973,8 +975,8 @@ bool CFineTileReader::ReadPost(int row, int col, float& value)
   if (Dataset == nullptr)
     return false;
   CQuietGdal quiet;
-  GDALRasterBandH band = GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset), 1);
-  if (GDALRasterIO(band, GF_Read, col, row, 1, 1, &value, 1, 1, GDT_Float32, 0, 0) != CE_None ||
+  GDALRasterBandH band = Gdal().GDALGetRasterBand(static_cast<GDALDatasetH>(Dataset), 1);
+  if (Gdal().GDALRasterIO(band, GF_Read, col, row, 1, 1, &value, 1, 1, GDT_Float32, 0, 0) != CE_None ||
       quiet.Failed())
     return false;
   MarkVoids(Info, &value, 1);

@@ -1,9 +1,9 @@
 #include "terrain/GridProjection.h"
 
+#include "dynload/ProjApi.h"
+
 #include <cmath>
 #include <unordered_map>
-
-#include <proj.h>
 
 namespace
 {
@@ -24,8 +24,10 @@ std::shared_ptr<CGridProjection> CGridProjection::Make(const std::string& wkt, s
     if (std::shared_ptr<CGridProjection> alive = found->second.lock())
       return alive;
   std::erase_if(Known, [](const auto& entry) { return entry.second.expired(); });
+  if (LoadProj(reason) == nullptr)
+    return nullptr;
   std::shared_ptr<CGridProjection> made(new CGridProjection());
-  PJ_CONTEXT* context = proj_context_create();
+  PJ_CONTEXT* context = Proj().proj_context_create();
   made->Context = context;
   made->Wkt = wkt;
   if (context == nullptr)
@@ -33,12 +35,12 @@ std::shared_ptr<CGridProjection> CGridProjection::Make(const std::string& wkt, s
     reason = "PROJ cannot start";
     return nullptr;
   }
-  proj_context_set_enable_network(context, 0);
-  proj_log_func(context, nullptr, QuietLog);
-  PJ* raw = proj_create_crs_to_crs(context, Wgs84Crs, wkt.c_str(), nullptr);
-  PJ* operation = raw != nullptr ? proj_normalize_for_visualization(context, raw) : nullptr;
+  Proj().proj_context_set_enable_network(context, 0);
+  Proj().proj_log_func(context, nullptr, QuietLog);
+  PJ* raw = Proj().proj_create_crs_to_crs(context, Wgs84Crs, wkt.c_str(), nullptr);
+  PJ* operation = raw != nullptr ? Proj().proj_normalize_for_visualization(context, raw) : nullptr;
   if (raw != nullptr)
-    proj_destroy(raw);
+    Proj().proj_destroy(raw);
   if (operation == nullptr)
   {
     reason = "PROJ cannot transform WGS84 to its coordinate system";
@@ -52,9 +54,9 @@ std::shared_ptr<CGridProjection> CGridProjection::Make(const std::string& wkt, s
 CGridProjection::~CGridProjection()
 {
   if (Operation != nullptr)
-    proj_destroy(AsOperation(Operation));
+    Proj().proj_destroy(AsOperation(Operation));
   if (Context != nullptr)
-    proj_context_destroy(static_cast<PJ_CONTEXT*>(Context));
+    Proj().proj_context_destroy(static_cast<PJ_CONTEXT*>(Context));
 }
 
 namespace
@@ -65,11 +67,11 @@ bool Transform(void* operation, PJ_DIRECTION direction, double a, double b, doub
   if (!(std::isfinite(a) && std::isfinite(b)))
     return false;
   PJ* pj = AsOperation(operation);
-  proj_errno_reset(pj);
-  const PJ_COORD out = proj_trans(pj, direction, proj_coord(a, b, 0.0, 0.0));
+  Proj().proj_errno_reset(pj);
+  const PJ_COORD out = Proj().proj_trans(pj, direction, Proj().proj_coord(a, b, 0.0, 0.0));
   outA = out.xy.x;
   outB = out.xy.y;
-  return proj_errno(pj) == 0 && std::isfinite(outA) && std::isfinite(outB);
+  return Proj().proj_errno(pj) == 0 && std::isfinite(outA) && std::isfinite(outB);
 }
 } // namespace
 
