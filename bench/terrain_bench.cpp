@@ -7,6 +7,7 @@
 #include "terrain/CachedGTOPO30.h"
 #include "terrain/GTOPO30.h"
 #include "terrain/TerrainSources.h"
+#include "terrain/TileFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -483,6 +484,7 @@ struct CSpreadTiles
 void SpreadPoints(benchmark::State& state)
 {
   const int tiles = static_cast<int>(state.range(0));
+  RaiseOpenFileLimit(); // as vorlane-cli does
   const CSpreadTiles folder(tiles);
   std::mt19937 random(7);
   std::uniform_int_distribution<int> tile(0, tiles - 1);

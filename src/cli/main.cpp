@@ -18,6 +18,7 @@
 #include "datum/Ostn15.h"
 #include "locator/DataFiles.h"
 #include "sites/Point.h"
+#include "terrain/TileFile.h"
 
 #include <cstdio>
 #include <fstream>
@@ -63,6 +64,8 @@ struct CRunStatus
 
 int main(int argc, char** argv)
 {
+  // Random points over a large folder of tiles keep many of them open.
+  RaiseOpenFileLimit();
   CCommandLine commandLine;
   switch (ParseCommandLine(argc, argv, VORLANE_VERSION, commandLine))
   {

@@ -889,36 +889,29 @@ CRawSrtmFile::~CRawSrtmFile()
     ::close(Fd);
 }
 
-bool CRawSrtmFile::ReadRows(int firstRow, int rows, CFinePosts& posts) const
+bool CRawSrtmFile::ReadRawRows(int firstRow, int rows, std::vector<unsigned char>& bytes) const
 {
-  posts = CFinePosts{};
   if (Fd < 0 || firstRow < 0 || rows <= 0 || firstRow + rows > Info.Rows)
     return false;
-  const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(Info.Cols);
-  posts.Narrow.resize(count);
-  auto* bytes = reinterpret_cast<unsigned char*>(posts.Narrow.data());
-  const std::size_t wanted = count * sizeof(std::int16_t);
+  const std::size_t wanted = static_cast<std::size_t>(rows) * static_cast<std::size_t>(Info.Cols) * 2;
+  bytes.resize(wanted);
   const off_t offset = static_cast<off_t>(firstRow) * Info.Cols * 2;
   std::size_t done = 0;
   while (done < wanted)
   {
-    const ssize_t got = ::pread(Fd, bytes + done, wanted - done, offset + static_cast<off_t>(done));
+    const ssize_t got = ::pread(Fd, bytes.data() + done, wanted - done, offset + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
-    {
-      posts = CFinePosts{};
       return false;
-    }
     done += static_cast<std::size_t>(got);
   }
-  for (std::int16_t& post : posts.Narrow)
-  {
-    const auto* b = reinterpret_cast<const unsigned char*>(&post);
-    post = static_cast<std::int16_t>(static_cast<std::uint16_t>((b[0] << 8) | b[1]));
-  }
-  MarkNarrowVoids(Info, posts);
   return true;
+}
+
+CRawSrtmPosts::CRawSrtmPosts(const CFineTileInfo& info)
+  : HasNoData(info.HasNoData), NoData(static_cast<float>(info.NoData))
+{
 }
 
 CFineTileReader::CFineTileReader(const CFineTileInfo& info)

@@ -136,13 +136,35 @@ public:
   CRawSrtmFile& operator=(const CRawSrtmFile&) = delete;
 
   bool IsOpen() const { return Fd >= 0; }
-  // Rows [firstRow, firstRow + rows) of the tile, voids marked as
-  // ReadWholeFineTile marks them; false when they cannot be read.
-  bool ReadRows(int firstRow, int rows, CFinePosts& posts) const;
+  // Rows [firstRow, firstRow + rows) as the file holds them (two bytes a
+  // post), bytes resized to fit; false when they cannot be read.
+  bool ReadRawRows(int firstRow, int rows, std::vector<unsigned char>& bytes) const;
 
 private:
   CFineTileInfo Info;
   int Fd = -1;
+};
+
+// A post of such rows in metres, NaN for a void, as the tile read whole
+// gives it: post is the index of its first byte's pair.
+class CRawSrtmPosts
+{
+public:
+  explicit CRawSrtmPosts(const CFineTileInfo& info);
+  float At(const unsigned char* bytes, std::size_t post) const
+  {
+    const auto value = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>((bytes[2 * post] << 8) | bytes[2 * post + 1]));
+    const auto metres = static_cast<float>(value);
+    return value == SrtmVoidPost || (HasNoData && metres == NoData)
+               ? std::numeric_limits<float>::quiet_NaN()
+               : metres;
+  }
+
+private:
+  static constexpr std::int16_t SrtmVoidPost = -32768;
+  bool HasNoData = false;
+  float NoData = 0.0F;
 };
 
 class CTileHandle;

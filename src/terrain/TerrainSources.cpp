@@ -1,12 +1,14 @@
 #include "terrain/TerrainSources.h"
 
 #include "terrain/GridInterpolation.h"
+#include "terrain/TileFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <list>
 #include <time.h>
 
 #include <dirent.h>
@@ -350,12 +352,15 @@ public:
 // Tiles kept in the cache (many heights). An uncompressed SRTM tile is read
 // two rows at a time (the rows of a position's four posts) until it has been
 // asked for so many that reading it whole costs less; every other tile is
-// read whole at once. Rows and whole tiles share the cache's bound.
+// read whole at once. Rows read lately are kept apart from the whole tiles,
+// in slots picked by tile and row: random points over many tiles cost one
+// read each, and points near those before (a track, a profile) none.
 class CCachedFineTiles final : public CFinePostSource
 {
 public:
   CCachedFineTiles(const CFolderTiles& folder, std::shared_ptr<CTileCache> cache)
-    : Folder(folder), Cache(std::move(cache)), RowReads(folder.Tiles.size(), 0)
+    : Folder(folder), Cache(std::move(cache)), RowReads(folder.Tiles.size(), 0),
+      Files(folder.Tiles.size()), MaxOpenFiles(HeldOpenFileCount()), Slots(RowSlotCount)
   {
   }
 
@@ -363,10 +368,10 @@ public:
   {
     const CFineTileInfo& t = Folder.Tiles[tile].Info;
     const auto cols = static_cast<std::size_t>(t.Cols);
-    if (RowsTile == tile && row >= RowsFirst && row < RowsFirst + RowsHeld)
+    if (Rows != nullptr && Rows->Tile == tile && row >= Rows->FirstRow && row < Rows->FirstRow + Rows->Count)
     {
-      value = HeldRows->Posts.At(static_cast<std::size_t>(row - RowsFirst) * cols +
-                                 static_cast<std::size_t>(col));
+      value = Rows->Posts.At(Rows->Bytes.data(),
+                             static_cast<std::size_t>(row - Rows->FirstRow) * cols + static_cast<std::size_t>(col));
       return true;
     }
     if (HeldTile != tile)
@@ -375,7 +380,7 @@ public:
       auto grid = std::static_pointer_cast<const CPostGrid>(Cache->Find(key));
       if (grid == nullptr && IsRawSrtmTile(t) &&
           RowReads[static_cast<std::size_t>(tile)] < WholeAfterRowReads(t))
-        return RowsPost(tile, key, row, col, value);
+        return RowsPost(tile, row, col, value);
       if (grid == nullptr)
       {
         auto loaded = std::make_shared<CPostGrid>();
@@ -404,15 +409,28 @@ public:
       HeldPosts = nullptr;
       HeldGrid.reset();
     }
-    if (RowsTile == tile)
-    {
-      RowsTile = -1;
-      HeldRows.reset();
-    }
-    std::erase_if(Files, [tile](const COpenFile& file) { return file.Tile == tile; });
+    for (CRowSlot& slot : Slots)
+      if (slot.Tile == tile)
+        slot.Tile = -1;
+    Rows = nullptr;
+    Close(tile);
   }
 
 private:
+  // Row pairs kept: 2048 slots hold 10 MiB of 3 arc-second rows, 30 MiB of
+  // 1 arc-second ones, beside the cache's bound.
+  static constexpr std::size_t RowSlotCount = 2048;
+  static constexpr int PostRows = 2; // rows read at a time
+
+  struct CRowSlot
+  {
+    int Tile = -1;
+    int FirstRow = 0;
+    int Count = 0;
+    CRawSrtmPosts Posts{CFineTileInfo{}};
+    std::vector<unsigned char> Bytes;
+  };
+
   // Rows read from a tile before it is read whole: a whole read costs about
   // as much as this many reads of two rows.
   static int WholeAfterRowReads(const CFineTileInfo& t)
@@ -421,72 +439,74 @@ private:
     return std::max(1, static_cast<int>(static_cast<long long>(t.Rows) * t.Cols / PostsPerRowRead));
   }
 
-  bool RowsPost(int tile, const std::string& key, int row, int col, float& value)
+  bool RowsPost(int tile, int row, int col, float& value)
   {
     const CFineTileInfo& t = Folder.Tiles[tile].Info;
     ++RowReads[static_cast<std::size_t>(tile)];
-    const int rows = std::min(PostRows, t.Rows - row);
-    const std::string rowsKey = key + "#" + std::to_string(row);
-    auto held = std::static_pointer_cast<const CPostGrid>(Cache->Find(rowsKey));
-    if (held == nullptr)
+    const int count = std::min(PostRows, t.Rows - row);
+    const std::size_t at =
+        (static_cast<std::size_t>(tile) * 0x9E3779B1u + static_cast<std::size_t>(row)) % Slots.size();
+    CRowSlot& slot = Slots[at];
+    if (slot.Tile != tile || slot.FirstRow != row || slot.Count != count)
     {
+      slot.Tile = -1;
       const CRawSrtmFile* file = OpenFile(tile);
-      auto loaded = std::make_shared<CPostGrid>();
-      if (file == nullptr || !file->ReadRows(row, rows, loaded->Posts))
+      if (file == nullptr || !file->ReadRawRows(row, count, slot.Bytes))
         return false;
-      held = loaded;
-      Cache->Insert(rowsKey, held);
+      slot.Tile = tile;
+      slot.FirstRow = row;
+      slot.Count = count;
+      slot.Posts = CRawSrtmPosts(t);
     }
-    HeldRows = std::move(held);
-    RowsTile = tile;
-    RowsFirst = row;
-    RowsHeld = rows;
-    value = HeldRows->Posts.At(static_cast<std::size_t>(col));
+    Rows = &slot;
+    value = slot.Posts.At(slot.Bytes.data(), static_cast<std::size_t>(col));
     return true;
   }
 
-  // The tile's file, kept open among the few used last; nullptr when it
+  // The tile's file, kept open among those used last; nullptr when it
   // cannot be opened as the tile it was checked to be.
   const CRawSrtmFile* OpenFile(int tile)
   {
-    ++Tick;
-    for (COpenFile& file : Files)
-      if (file.Tile == tile)
-      {
-        file.Used = Tick;
-        return file.File.get();
-      }
+    COpenFile& open = Files[static_cast<std::size_t>(tile)];
+    if (open.File != nullptr)
+    {
+      Used.splice(Used.begin(), Used, open.Place);
+      return open.File.get();
+    }
     auto opened = std::make_unique<CRawSrtmFile>(Folder.Tiles[tile].Info);
     if (!opened->IsOpen())
       return nullptr;
-    if (Files.size() >= MaxOpenFiles)
-      Files.erase(std::min_element(Files.begin(), Files.end(), [](const COpenFile& a, const COpenFile& b) {
-        return a.Used < b.Used;
-      }));
-    Files.push_back({tile, Tick, std::move(opened)});
-    return Files.back().File.get();
+    if (Used.size() >= MaxOpenFiles)
+      Close(Used.back());
+    Used.push_front(tile);
+    open = {std::move(opened), Used.begin()};
+    return open.File.get();
   }
 
-  static constexpr int PostRows = 2;             // rows read at a time
-  static constexpr std::size_t MaxOpenFiles = 256; // tile files held open
+  void Close(int tile)
+  {
+    COpenFile& open = Files[static_cast<std::size_t>(tile)];
+    if (open.File == nullptr)
+      return;
+    Used.erase(open.Place);
+    open = {};
+  }
 
   struct COpenFile
   {
-    int Tile;
-    unsigned long long Used;
     std::unique_ptr<CRawSrtmFile> File;
+    std::list<int>::iterator Place; // in Used
   };
 
   const CFolderTiles& Folder;
   std::shared_ptr<CTileCache> Cache;
   std::shared_ptr<const CPostGrid> HeldGrid;
   std::vector<int> RowReads; // by tile
-  std::shared_ptr<const CPostGrid> HeldRows;
-  int RowsTile = -1;
-  int RowsFirst = 0;
-  int RowsHeld = 0;
-  std::vector<COpenFile> Files;
-  unsigned long long Tick = 0;
+  std::vector<COpenFile> Files; // by tile
+  std::list<int> Used;          // open tiles, the one used last first
+  std::size_t MaxOpenFiles;
+  std::vector<CRowSlot> Slots;
+  const CRowSlot* Rows = nullptr; // the slot read last
 };
 
 // Tiles held open by GDAL, each post read as asked (the window's one height

@@ -22,8 +22,9 @@ class CTileCache
 {
 public:
   // 384 MiB: fifteen 1 arc-second tiles as 16-bit posts, or six GTOPO30
-  // tiles; with GDAL's own cache (32 MiB) and a tile being read, a process
-  // reading heights stays within 512 MiB.
+  // tiles; with GDAL's own cache (32 MiB), the rows read lately (at most
+  // 30 MiB) and a tile being read, a process reading heights stays within
+  // 512 MiB.
   static constexpr std::size_t DefaultBudgetBytes = std::size_t{384} << 20;
 
   explicit CTileCache(std::size_t budgetBytes = DefaultBudgetBytes) : Budget(budgetBytes) {}

@@ -2,10 +2,12 @@
 
 #include "locator/FileReasons.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,4 +140,31 @@ std::string TileFileBaseName(const std::string& path)
 {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+namespace
+{
+constexpr rlim_t WantedOpenFiles = 8192;
+constexpr std::size_t FewestHeldFiles = 16;
+constexpr std::size_t MostHeldFiles = 4096;
+} // namespace
+
+std::size_t HeldOpenFileCount()
+{
+  struct rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return MostHeldFiles;
+  return std::clamp(static_cast<std::size_t>(limit.rlim_cur / 2), FewestHeldFiles, MostHeldFiles);
+}
+
+bool RaiseOpenFileLimit()
+{
+  struct rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= WantedOpenFiles)
+    return false;
+  const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? WantedOpenFiles : std::min(limit.rlim_max, WantedOpenFiles);
+  if (wanted <= limit.rlim_cur)
+    return false;
+  limit.rlim_cur = wanted;
+  return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }

@@ -3,6 +3,7 @@
 // the terrain folder can never block a reader.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,14 @@ ETileFileKind CheckTileFile(const std::string& path, std::string* reason = nullp
 // close-on-exec) and the file's size in bytes; -1 for anything else. name is
 // relative to the open folder folderFd, or a whole path with AT_FDCWD.
 int OpenRegularFile(int folderFd, const std::string& name, long long* size = nullptr);
+
+// Tile files one reader may hold open at once: half the process's soft
+// limit of open files, within 16..4096, leaving the rest to everything else.
+std::size_t HeldOpenFileCount();
+
+// Raises the soft limit of open files towards the hard one (to at most
+// 8192), as a program reading many tiles may; false when it stays as it was.
+bool RaiseOpenFileLimit();
 
 // The file name with any folder part removed.
 std::string TileFileBaseName(const std::string& path);

@@ -171,7 +171,8 @@ TEST(BadFineTiles, ASmallCacheStillGivesEveryHeight)
     const double lat = 10.3 + (i % 2);
     EXPECT_EQ(sources.GetHeight(lat, 10.4).Height, static_cast<int>(std::floor(PlaneMetres(lat, 10.4) + 0.5))) << lat;
   }
-  EXPECT_EQ(cache->Count(), 1u);
+  // Rows read lately are kept beside the cache, so it may hold nothing.
+  EXPECT_LE(cache->Count(), 1u);
 }
 
 TEST(BadFineTiles, AnImpossibleFloatPostGivesWayLikeAVoid)

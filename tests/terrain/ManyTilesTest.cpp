@@ -4,6 +4,7 @@
 // time are the whole tile's; the window's reader sees a tile changed on
 // disk between two requests though it keeps the folder's tiles.
 #include "terrain/TerrainSources.h"
+#include "terrain/TileFile.h"
 
 #include "FineTileFixture.h"
 #include "TileFixture.h"
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -162,6 +165,46 @@ TEST(ManyTiles, PostsReadAFewRowsAtATimeAreTheWholeTiles)
   }
   EXPECT_GT(voids, 100);
   EXPECT_TRUE(rows.SkippedSoFar().empty());
+}
+
+TEST(ManyTiles, TilesBeyondTheFilesHeldOpenReadTheSamePosts)
+{
+  // Forty tiles (one file, hard-linked under each cell's name) and a soft
+  // limit that lets a reader hold 32 open: files are closed and opened again
+  // as random points go round the tiles, and row pairs are dropped from
+  // their slots, yet every height is what GDAL's readers give.
+  CTileFolder folder;
+  FineTiles::WriteHgt(folder.Path(SrtmName(10, 10)), 1201, 10, 10, [](double lat, double lon) {
+    return std::fmod(lat * 37.0 + lon * 11.0, 1.0) < 0.05 ? FineTiles::SrtmVoid : Hills(lat, lon);
+  });
+  for (int i = 1; i < 40; ++i)
+    std::filesystem::create_hard_link(folder.Path(SrtmName(10, 10)), folder.Path(SrtmName(10 + i / 8, 10 + i % 8)));
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> lat(10.0, 15.0);
+  std::uniform_real_distribution<double> lon(10.0, 18.0);
+  std::vector<std::pair<double, double>> points(6000);
+  for (auto& [a, o] : points)
+    a = lat(random), o = lon(random);
+  std::vector<CTerrainHeight> want;
+  {
+    CTerrainSources gdal(folder.Dir(), ETerrainReading::PerRequest);
+    for (const auto& [a, o] : points)
+      want.push_back(gdal.GetHeight(a, o));
+  }
+  struct rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  struct rlimit lowered = before;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  EXPECT_EQ(HeldOpenFileCount(), 32u);
+  {
+    CTerrainSources rowsOnly(folder.Dir(), ETerrainReading::Cached, std::make_shared<CTileCache>(1));
+    for (std::size_t i = 0; i < points.size() && !HasFailure(); ++i)
+      ExpectSameHeight(rowsOnly.GetHeight(points[i].first, points[i].second), want[i],
+                       std::to_string(points[i].first) + " " + std::to_string(points[i].second));
+    EXPECT_TRUE(rowsOnly.SkippedSoFar().empty());
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
 }
 
 TEST(ManyTiles, TheWindowSeesATileChangedOnDiskBetweenRequests)
