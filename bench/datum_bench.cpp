@@ -63,7 +63,31 @@ void ToGrid(benchmark::State& state, const std::vector<CPoint>& points)
   state.SetItemsProcessed(state.iterations());
 }
 
+// As vorlane-cli's lines go: the next point's nodes asked for before this
+// point is converted.
+void ToGridPrefetched(benchmark::State& state, const std::vector<CPoint>& points)
+{
+  if (!Grid().IsAvailable())
+  {
+    state.SkipWithError(Grid().GetError().c_str());
+    return;
+  }
+  std::size_t next = 0;
+  for (auto _ : state)
+  {
+    const CPoint& point = points[next];
+    next = next + 1 == points.size() ? 0 : next + 1;
+    Grid().Prefetch(points[next].Latitude, points[next].Longitude);
+    benchmark::DoNotOptimize(Grid().ToGrid(point.Latitude, point.Longitude));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Ostn15ToGridSpread(benchmark::State& state) { ToGrid(state, SpreadPoints(100000)); }
+void BM_Ostn15ToGridSpreadPrefetched(benchmark::State& state)
+{
+  ToGridPrefetched(state, SpreadPoints(100000));
+}
 void BM_Ostn15ToGridNearby(benchmark::State& state) { ToGrid(state, NearbyPoints(100000)); }
 
 void BM_HelmertGridMetresSpread(benchmark::State& state)
@@ -88,6 +112,7 @@ void BM_Ostn15Open(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Ostn15ToGridSpread)->MinTime(2.0);
+BENCHMARK(BM_Ostn15ToGridSpreadPrefetched)->MinTime(2.0);
 BENCHMARK(BM_Ostn15ToGridNearby);
 BENCHMARK(BM_HelmertGridMetresSpread);
 BENCHMARK(BM_Ostn15Open)->Unit(benchmark::kMillisecond);

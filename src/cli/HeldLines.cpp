@@ -10,11 +10,11 @@ CHeldLines::CHeldLines(CConversion& conversion, CSink sink)
 void CHeldLines::Convert(std::string_view text)
 {
   CRecord& current = Lines[Free];
-  const bool height = Conversion.ConvertAllButHeight(text, current);
-  if (height)
-    Conversion.PrefetchHeight(current);
+  const bool later = Conversion.ConvertAllButLookUps(text, current);
+  if (later)
+    Conversion.PrefetchLookUps(current);
   Finish();
-  if (height)
+  if (later)
   {
     Held = Free;
     Free = 1 - Free;
@@ -33,7 +33,7 @@ void CHeldLines::Finish()
 {
   if (Held < 0)
     return;
-  Conversion.FinishHeight(Lines[Held]);
+  Conversion.FinishLookUps(Lines[Held]);
   Sink(Lines[Held]);
   Held = -1;
 }

@@ -1,8 +1,8 @@
 // CHeldLines: converts vorlane-cli's input lines in order, handing each
-// finished record to a sink. A line's height is looked up only after the next
-// line has been read and described and the posts its height needs have been
-// asked for, so that random points over tiles larger than the processor's
-// caches wait for memory less. Records reach the sink in input order, each
+// finished record to a sink. A line's height (and its OSTN15 grid metres) is
+// looked up only after the next line has been read and described and the
+// posts and grid nodes it needs have been asked for, so that random points
+// over tables larger than the processor's caches wait for memory less. Records reach the sink in input order, each
 // exactly as CConversion::Convert makes it. Nothing here fails; a record says
 // what went wrong with its line.
 #pragma once
@@ -34,6 +34,6 @@ private:
   CConversion& Conversion;
   CSink Sink;
   CRecord Lines[2];
-  int Held = -1; // the line whose height is still to be looked up
+  int Held = -1; // the line whose lookups are still to be done
   int Free = 0;  // where the next line is converted
 };

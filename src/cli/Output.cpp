@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <unistd.h>
 
@@ -32,6 +34,66 @@ bool WriteAll(int fd, const char* data, std::size_t size)
   }
   return true;
 }
+
+// Positions are mostly decimals of a few places, as people type them; their
+// shortest text is found without the general algorithm. For m < 10^15 and
+// k <= 18, m and 10^k are exact doubles and m / 10^k is the decimal m * 10^-k
+// correctly rounded: when it gives the value back, that decimal reads back to
+// it, and as no two decimals of at most 15 significant digits read back to
+// one double, none shorter does. The first k that works has m without
+// trailing zeros (but for k = 0). Written only where fixed notation is not
+// longer than the exponent form, as to_chars then chooses it; any other value
+// is left to to_chars (false).
+constexpr double ShortDecimalMin = 1e-3;
+constexpr double ShortDigitsLimit = 1e15;
+constexpr int ShortPlacesMax = 18;
+constexpr double PowersOfTen[ShortPlacesMax + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+// "e+XX" or "e-XX": the exponent of every value here has two digits.
+constexpr int ExponentChars = 4;
+
+char* ShortDecimalTo(double value, char* out)
+{
+  const double magnitude = std::fabs(value);
+  if (!(magnitude >= ShortDecimalMin && magnitude < ShortDigitsLimit))
+    return nullptr;
+  int places = 0;
+  double units = 0.0;
+  for (;; ++places)
+  {
+    if (places > ShortPlacesMax)
+      return nullptr;
+    units = std::nearbyint(magnitude * PowersOfTen[places]);
+    if (!(units < ShortDigitsLimit))
+      return nullptr;
+    if (units / PowersOfTen[places] == magnitude)
+      break;
+  }
+  char digits[NumberBytes];
+  const auto whole = static_cast<std::uint64_t>(units);
+  const int count = static_cast<int>(std::to_chars(digits, digits + NumberBytes, whole).ptr - digits);
+  int significant = count;
+  while (significant > 1 && digits[significant - 1] == '0')
+    --significant;
+  const int exponentForm = significant + (significant > 1 ? 1 : 0) + ExponentChars;
+  const int fixedForm = places == 0 ? count : places < count ? count + 1 : places + 2;
+  if (fixedForm > exponentForm)
+    return nullptr;
+  if (std::signbit(value))
+    *out++ = '-';
+  if (places >= count)
+  {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, places - count, '0');
+    return std::copy_n(digits, count, out);
+  }
+  out = std::copy_n(digits, count - places, out);
+  if (places == 0)
+    return out;
+  *out++ = '.';
+  return std::copy_n(digits + count - places, places, out);
+}
 } // namespace
 
 COutBuffer::COutBuffer(int fd) : Fd(fd), Block(OutputBlockBytes) {}
@@ -58,7 +120,7 @@ char* COutBuffer::Room(std::size_t n)
   return Block.data() + Used;
 }
 
-void COutBuffer::Append(std::string_view text)
+void COutBuffer::AppendLong(std::string_view text)
 {
   while (!text.empty())
   {
@@ -71,12 +133,6 @@ void COutBuffer::Append(std::string_view text)
   }
 }
 
-void COutBuffer::Append(char c)
-{
-  *Room(1) = c;
-  ++Used;
-}
-
 void COutBuffer::AppendInt(long long value)
 {
   char* at = Room(NumberBytes);
@@ -86,7 +142,10 @@ void COutBuffer::AppendInt(long long value)
 void COutBuffer::AppendDouble(double value)
 {
   char* at = Room(NumberBytes);
-  Used = static_cast<std::size_t>(std::to_chars(at, at + NumberBytes, value).ptr - Block.data());
+  char* end = ShortDecimalTo(value, at);
+  if (end == nullptr)
+    end = std::to_chars(at, at + NumberBytes, value).ptr;
+  Used = static_cast<std::size_t>(end - Block.data());
 }
 
 bool IsUtf8(std::string_view text)

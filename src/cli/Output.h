@@ -28,8 +28,23 @@ public:
   COutBuffer(const COutBuffer&) = delete;
   COutBuffer& operator=(const COutBuffer&) = delete;
 
-  void Append(std::string_view text);
-  void Append(char c);
+  // Inline: every field of every line comes through these.
+  void Append(std::string_view text)
+  {
+    if (Block.size() - Used >= text.size())
+    {
+      text.copy(Block.data() + Used, text.size());
+      Used += text.size();
+      return;
+    }
+    AppendLong(text);
+  }
+  void Append(char c)
+  {
+    if (Used == Block.size())
+      Flush();
+    Block[Used++] = c;
+  }
   void AppendInt(long long value);
   // Shortest text that reads back to the same double.
   void AppendDouble(double value);
@@ -39,6 +54,8 @@ public:
 private:
   // Room for n more bytes (n <= OutputBlockBytes).
   char* Room(std::size_t n);
+  // A text longer than the room left: block by block.
+  void AppendLong(std::string_view text);
 
   int Fd = -1;
   std::string* Capture = nullptr;

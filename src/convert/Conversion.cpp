@@ -224,18 +224,31 @@ bool CConversion::Convert(std::string_view text, CRecord& record)
   return true;
 }
 
-bool CConversion::ConvertAllButHeight(std::string_view text, CRecord& record)
+bool CConversion::ConvertAllButLookUps(std::string_view text, CRecord& record)
 {
   if (!ReadInput(text, record))
     return false;
-  Describe(Location, record);
-  return Needs(EFieldGroup::Height);
+  const bool gridLater = GridLater();
+  const bool valid = DescribeAllBut(Location, record, gridLater);
+  return Needs(EFieldGroup::Height) || (valid && gridLater);
 }
 
-void CConversion::PrefetchHeight(const CRecord& record)
+void CConversion::PrefetchLookUps(const CRecord& record)
 {
-  if (Terrain && record.Valid)
+  if (!record.Valid)
+    return;
+  if (GridLater())
+    Grid->Prefetch(record.Latitude, record.Longitude);
+  if (Terrain)
     Terrain->Prefetch(record.Latitude, record.Longitude);
+}
+
+void CConversion::FinishLookUps(CRecord& record)
+{
+  if (record.Valid && GridLater())
+    DescribeOstn15Grid(record);
+  if (Needs(EFieldGroup::Height))
+    FinishHeight(record);
 }
 
 bool CConversion::ConvertSite(const CPoint& site, CRecord& record)
@@ -331,6 +344,23 @@ void CConversion::FinishHeight(CRecord& record)
 
 bool CConversion::Describe(CLocator& location, CRecord& record)
 {
+  return DescribeAllBut(location, record, false);
+}
+
+void CConversion::DescribeOstn15Grid(CRecord& record)
+{
+  CGridReferenceText grid =
+      Needs(EField::Ngr) ? Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits)
+                         : Grid->WholeGridMetres(record.Latitude, record.Longitude);
+  record.Ngr = std::move(grid.Text);
+  record.Grid.reset();
+  if (grid.Valid)
+    record.Grid = CEastingNorthing{grid.Easting, grid.Northing};
+  record.GridDatum = grid.Datum;
+}
+
+bool CConversion::DescribeAllBut(CLocator& location, CRecord& record, bool gridLater)
+{
   if (!location.IsValid())
   {
     record.SetInvalid();
@@ -350,14 +380,8 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
   record.GridDatum = EDatum::Helmert;
   if (Needs(EFieldGroup::Grid) && UsesOstn15())
   {
-    CGridReferenceText grid =
-        Needs(EField::Ngr) ? Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits)
-                           : Grid->WholeGridMetres(record.Latitude, record.Longitude);
-    record.Ngr = std::move(grid.Text);
-    record.Grid.reset();
-    if (grid.Valid)
-      record.Grid = CEastingNorthing{grid.Easting, grid.Northing};
-    record.GridDatum = grid.Datum;
+    if (!gridLater)
+      DescribeOstn15Grid(record);
   }
   else if (Needs(EFieldGroup::Grid))
   {

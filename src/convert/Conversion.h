@@ -216,16 +216,17 @@ public:
   // Fills record from a site of a site list, as the window's site input does.
   bool ConvertSite(const CPoint& site, CRecord& record);
 
-  // Convert in two halves, for a caller that overlaps the height lookup of
-  // one input with the work on the next (many inputs, random points over
-  // tiles larger than the processor's caches): ConvertAllButHeight fills
-  // every other field and returns true when a height is still to be looked
-  // up; FinishHeight then looks it up, with a malformed header reported in
-  // the record as Convert does. PrefetchHeight changes no result: it asks
-  // the memory early for the posts of a tile in hand that the height reads.
-  bool ConvertAllButHeight(std::string_view text, CRecord& record);
-  void PrefetchHeight(const CRecord& record);
-  void FinishHeight(CRecord& record);
+  // Convert in two halves, for a caller that overlaps the lookups in large
+  // tables of one input (its height, and its OSTN15 grid metres when OSTN15
+  // is in use) with the work on the next (many inputs, random points over
+  // tables larger than the processor's caches): ConvertAllButLookUps fills
+  // every other field and returns true when a lookup is still to be done;
+  // FinishLookUps then does them, with a malformed header reported in the
+  // record as Convert does. PrefetchLookUps changes no result: it asks the
+  // memory early for what the lookups will read.
+  bool ConvertAllButLookUps(std::string_view text, CRecord& record);
+  void PrefetchLookUps(const CRecord& record);
+  void FinishLookUps(CRecord& record);
 
   // The two steps of a conversion, for a caller that shows the results as
   // they come. Describe: every field but the height, from a location already
@@ -255,6 +256,13 @@ private:
   // when it does not read.
   bool ReadInput(std::string_view text, CRecord& record);
   void Fill(CLocator& location, CRecord& record);
+  // Describe, the OSTN15 grid fields left out when gridLater.
+  bool DescribeAllBut(CLocator& location, CRecord& record, bool gridLater);
+  // The National Grid fields through OSTN15, from the record's position.
+  void DescribeOstn15Grid(CRecord& record);
+  // LookUpHeight with a malformed header reported in the record.
+  void FinishHeight(CRecord& record);
+  bool GridLater() const { return Needs(EFieldGroup::Grid) && UsesOstn15(); }
   // A location read from a grid reference, read again through OSTN15 when
   // that is in use; the datum that gave the position.
   EDatum ReadThroughGrid(CLocator& location) const;

@@ -241,6 +241,26 @@ struct COstn15::CState
     return true;
   }
 
+  // Asks the memory for the nodes around an ETRS89 position (radians): the
+  // inverse's rounds stay within them or their neighbours.
+  void Prefetch(double lambda, double phi) const
+  {
+    const double x = (lambda * RadToDegValue - GridWestDeg) / GridLonStepDeg;
+    const double y = (phi * RadToDegValue - GridSouthDeg) / GridLatStepDeg;
+    if (Shifts.Nodes.empty() || !(x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1))
+      return;
+    const int column = std::min(static_cast<int>(x), GridColumns - 2);
+    const int row = std::min(static_cast<int>(y), GridRows - 2);
+    const size_t southWest = static_cast<size_t>(row) * GridColumns + static_cast<size_t>(column);
+    const float* south = Shifts.Nodes.data() + 2 * southWest;
+    const float* north = south + 2 * GridColumns;
+    // Two nodes of a row may straddle a cache line.
+    __builtin_prefetch(south);
+    __builtin_prefetch(south + 3);
+    __builtin_prefetch(north);
+    __builtin_prefetch(north + 3);
+  }
+
   // True with metres when the grid covers the point.
   bool Forward(double latitude, double longitude, double& easting, double& northing) const
   {
@@ -383,6 +403,12 @@ bool COstn15::IsAvailable() const
 
 const std::string& COstn15::GetPath() const { return Path; }
 const std::string& COstn15::GetError() const { return Error; }
+
+void COstn15::Prefetch(double latitude, double longitude) const
+{
+  if (State != nullptr)
+    State->Prefetch(longitude * DegToRadValue, latitude * DegToRadValue);
+}
 
 CGridMetres COstn15::ToGrid(double latitude, double longitude) const
 {

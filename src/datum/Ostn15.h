@@ -84,6 +84,10 @@ public:
   // (the same limits as CLocator's grid reference; through OSTN15, metres
   // that round to the grid's edge count as on it).
   CGridMetres ToGrid(double latitude, double longitude) const;
+  // Changes no result: asks the memory early for the grid nodes that ToGrid
+  // of this position will read, for a caller with other work to do meanwhile
+  // (points in no order miss the caches on the 15 MB of nodes).
+  void Prefetch(double latitude, double longitude) const;
   // Grid metres to WGS84 degrees; Valid for finite metres.
   CGeoPosition FromGrid(double easting, double northing) const;
 

@@ -222,9 +222,25 @@ int FixedTextTo(double value, int precision, int decimals, char* out)
   if (std::isinf(value))
     return copy(value > 0 ? "INF" : "-INF");
 
+  const double magnitude = std::fabs(value);
+  // Whole numbers without decimals (the degrees and minutes of every
+  // degrees-minutes-seconds text) need no rounding at all.
+  constexpr double ExactWholeLimit = 1e15;
+  if (decimals == 0 && magnitude < ExactWholeLimit && magnitude == std::trunc(magnitude))
+  {
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    if (DecimalDigits(whole) <= precision)
+    {
+      char* p = out;
+      if (std::signbit(value) && whole != 0)
+        *p++ = '-';
+      return static_cast<int>(std::to_chars(p, p + FixedTextMaxLength - 1, whole).ptr - out);
+    }
+  }
+
   std::uint64_t units = 0;
   int places = 0;
-  if (FastRound(std::fabs(value), precision, decimals, units, places))
+  if (FastRound(magnitude, precision, decimals, units, places))
   {
     // The common case, written in one pass: sign, digits, padding.
     char* p = out;
@@ -240,7 +256,7 @@ int FixedTextTo(double value, int precision, int decimals, char* out)
     return static_cast<int>(p - out);
   }
 
-  const CRounded rounded = RoundMagnitude(std::fabs(value), precision, decimals);
+  const CRounded rounded = RoundMagnitude(magnitude, precision, decimals);
   const std::string_view digits(rounded.Digits, static_cast<size_t>(rounded.Length));
   const bool isZero = digits.find_first_not_of("0.") == std::string_view::npos;
   char* p = out;

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -109,6 +114,59 @@ TEST(CliOutput, NumbersReadBackExactly)
     std::from_chars(text.data(), text.data() + text.size() - 1, back);
     ASSERT_EQ(back, record.Latitude) << text;
   }
+}
+
+// Doubles are written as std::to_chars writes them (shortest, fixed or
+// exponent form), whichever road the writer takes: decimals of a few places
+// as typed, their neighbours one ulp away, both forms' borders, and any double.
+TEST(CliOutput, DoublesAreWrittenAsToCharsWritesThem)
+{
+  std::vector<double> values = {0.001, 0.0001, 0.00123, 0.0012345, 0.01954, 0.1, 0.5, 1.0, 10.0,
+                                100.0, 1000.0, 10000.0, 100000.0, 120000.0, 1234567.0, 1e14,
+                                123456789012345.0, 999999999999999.0, 1e15, 12345678901234567.0,
+                                56.881393, 5.583785, 0.3, 1.0 / 3.0, 89.9999999, 179.99999999};
+  std::mt19937_64 random(1217);
+  std::uniform_int_distribution<std::uint64_t> mantissa(1, 999999999999999);
+  std::uniform_int_distribution<int> digits(1, 15);
+  std::uniform_int_distribution<int> places(0, 20);
+  std::uniform_int_distribution<std::uint64_t> bits(0, 0x7fefffffffffffff);
+  for (int i = 0; i < 200000; ++i)
+  {
+    std::uint64_t m = mantissa(random);
+    for (int cut = 15 - digits(random); cut > 0; --cut)
+      m /= 10;
+    const double typed = static_cast<double>(m) / std::pow(10.0, places(random));
+    values.push_back(typed);
+    values.push_back(std::nextafter(typed, 0.0));
+    values.push_back(std::bit_cast<double>(bits(random)));
+  }
+  std::string captured;
+  std::string expected;
+  {
+    COutBuffer out(captured);
+    for (const double magnitude : values)
+      for (const double value : {magnitude, -magnitude})
+      {
+        out.AppendDouble(value);
+        out.Append('\n');
+        char text[64];
+        expected.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+        expected += '\n';
+      }
+  }
+  std::istringstream got(captured);
+  std::istringstream want(expected);
+  std::string gotLine;
+  std::string wantLine;
+  std::size_t compared = 0;
+  while (std::getline(want, wantLine))
+  {
+    ASSERT_TRUE(std::getline(got, gotLine));
+    ASSERT_EQ(gotLine, wantLine);
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2 * values.size());
+  EXPECT_FALSE(std::getline(got, gotLine));
 }
 
 TEST(CliOutput, BufferKeepsEverythingAcrossBlocks)

@@ -147,6 +147,35 @@ TEST(FixedText, AgreesWithExactDecimalRounding)
 
 namespace
 {
+// Whole numbers without decimals take a road of their own: zero of either
+// sign, digit counts at and past the precision, and places asked for.
+TEST(FixedText, WholeNumbersAgreeWithExactDecimalRounding)
+{
+  std::vector<double> values = {0.0, -0.0, 1.0, 9.0, 10.0, 59.0, 60.0, 90.0, 99.0, 100.0,
+                                179.0, 180.0, 999.0, 1000.0, 123456789.0, 999999999999999.0,
+                                1e15, 4503599627370496.0, 9007199254740992.0};
+  std::mt19937_64 random(1217);
+  std::uniform_real_distribution<double> magnitude(0.0, 15.5);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(std::floor(std::pow(10.0, magnitude(random))));
+  for (const double whole : values)
+    for (const double value : {whole, -whole})
+      for (int precision = 1; precision <= 18; ++precision)
+        for (int decimals : {0, 1, 3})
+        {
+          std::string expected;
+          if (!ReferenceFixed(value, precision, decimals, expected))
+          {
+            // Longer than the precision: the exponent form, as the general road writes it.
+            char text[64];
+            std::snprintf(text, sizeof text, "%.*e", precision - 1, std::fabs(value));
+            expected = std::string(std::signbit(value) ? "-" : "") + text;
+          }
+          ASSERT_EQ(FixedText(value, precision, decimals), expected)
+              << value << " p=" << precision << " d=" << decimals;
+        }
+}
+
 TEST(FixedText, RoundIsTheValueOfTheWrittenText)
 {
   std::mt19937_64 random(99);
