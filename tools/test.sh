@@ -34,6 +34,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORLANE_WERROR=ON \
   -DVORLANE_SANITIZE=ON -DVORLANE_BUILD_BENCH=OFF $LAUNCHER
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan-suppressions.txt" \
   ctest --test-dir build-asan --output-on-failure -j "$JOBS"
 
 stage "fuzzers and valgrind"
