@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the Qt window (its test program, offscreen) and vorlane-cli on a few
 # lines under valgrind's memcheck; any error or definite leak fails the run.
-# No suppressions are needed so far: should a toolkit or system library ever
-# report something, put it in a suppressions file with a line saying why.
+# What a toolkit or system library reports is suppressed in
+# tools/valgrind.supp, each with a line saying why.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,8 @@ fi
 cmake --build "$BUILD" -j "$JOBS" --target vorlane_window_tests vorlane-cli
 
 VALGRIND="valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite
-  --show-leak-kinds=definite --track-origins=yes --gen-suppressions=all --num-callers=30"
+  --show-leak-kinds=definite --track-origins=yes --gen-suppressions=all --num-callers=30
+  --suppressions=tools/valgrind.supp"
 
 echo "== window (offscreen)"
 # shellcheck disable=SC2086
