@@ -38,3 +38,38 @@ struct CLoadedApi
 // Stops the program with the reason: a call through a table that did not
 // load is a fault in the caller, who must have asked for it first.
 [[noreturn]] void UnloadedLibraryUsed(const std::string& error);
+
+// One library's table, opened by soname and bound by bind (the table's own
+// list of functions); what names the library in the reason.
+template <typename TApi, typename TBind>
+CLoadedApi<TApi> LoadApi(const char* soname, const char* what, TBind bind)
+{
+  CLoadedApi<TApi> api;
+  std::string error;
+  void* library = OpenSharedLibrary(soname, error);
+  api.Loaded = library != nullptr && bind(library, api.Api, error);
+  if (!api.Loaded)
+    api.Error = std::string(what) + " could not be loaded: " + error;
+  return api;
+}
+
+// The table, or null with the reason.
+template <typename TApi>
+const TApi* LoadedOrReason(const CLoadedApi<TApi>& loaded, std::string& reason)
+{
+  if (!loaded.Loaded)
+  {
+    reason = loaded.Error;
+    return nullptr;
+  }
+  return &loaded.Api;
+}
+
+// The table of a library the caller has loaded already.
+template <typename TApi>
+const TApi& LoadedOrStop(const CLoadedApi<TApi>& loaded)
+{
+  if (!loaded.Loaded)
+    UnloadedLibraryUsed(loaded.Error);
+  return loaded.Api;
+}

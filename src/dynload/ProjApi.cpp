@@ -6,38 +6,18 @@ namespace
 {
 const CLoadedApi<CProjApi>& Loaded()
 {
-  static const CLoadedApi<CProjApi> loaded = [] {
-    CLoadedApi<CProjApi> api;
-    std::string error;
-    void* library = OpenSharedLibrary(VORLANE_PROJ_SONAME, error);
-    bool bound = library != nullptr;
-#define VORLANE_API_BIND(name) bound = bound && BindSharedFunction(library, #name, api.Api.name, error);
-    VORLANE_PROJ_FUNCTIONS(VORLANE_API_BIND)
+  static const CLoadedApi<CProjApi> loaded =
+      LoadApi<CProjApi>(VORLANE_PROJ_SONAME, "PROJ", [](void* library, CProjApi& api, std::string& error) {
+        bool bound = true;
+#define VORLANE_API_BIND(name) bound = bound && BindSharedFunction(library, #name, api.name, error);
+        VORLANE_PROJ_FUNCTIONS(VORLANE_API_BIND)
 #undef VORLANE_API_BIND
-    api.Loaded = bound;
-    if (!bound)
-      api.Error = "PROJ could not be loaded: " + error;
-    return api;
-  }();
+        return bound;
+      });
   return loaded;
 }
 } // namespace
 
-const CProjApi* LoadProj(std::string& reason)
-{
-  const CLoadedApi<CProjApi>& loaded = Loaded();
-  if (!loaded.Loaded)
-  {
-    reason = loaded.Error;
-    return nullptr;
-  }
-  return &loaded.Api;
-}
+const CProjApi* LoadProj(std::string& reason) { return LoadedOrReason(Loaded(), reason); }
 
-const CProjApi& Proj()
-{
-  const CLoadedApi<CProjApi>& loaded = Loaded();
-  if (!loaded.Loaded)
-    UnloadedLibraryUsed(loaded.Error);
-  return loaded.Api;
-}
+const CProjApi& Proj() { return LoadedOrStop(Loaded()); }
