@@ -497,11 +497,36 @@ void SpreadPoints(benchmark::State& state)
     lon = SpreadWest + t % SpreadColumns + within(random);
   }
   CTerrainSources sources(folder.Root.string());
-  RunBulk(state, points, [&](double lat, double lon) { return sources.GetHeight(lat, lon).Height; });
+  const auto block = static_cast<std::size_t>(state.range(2));
+  if (block == 0)
+    RunBulk(state, points, [&](double lat, double lon) { return sources.GetHeight(lat, lon).Height; });
+  else
+  {
+    // As vorlane-cli goes: a block of points prefetched, their rows read in
+    // one batch, then their heights.
+    long long sum = 0;
+    for (auto _ : state)
+      for (std::size_t first = 0; first < points.size(); first += block)
+      {
+        const std::size_t end = std::min(points.size(), first + block);
+        for (std::size_t i = first; i < end; ++i)
+          sources.Prefetch(points[i].first, points[i].second);
+        sources.ReadAhead();
+        for (std::size_t i = first; i < end; ++i)
+          sum += sources.GetHeight(points[i].first, points[i].second).Height;
+      }
+    const double mean = static_cast<double>(sum) / (static_cast<double>(points.size()) * state.iterations());
+    if (mean < 200.0 || mean > 1800.0)
+      state.SkipWithError("heights are not the tile's");
+    state.SetItemsProcessed(static_cast<long long>(points.size()) * state.iterations());
+  }
   state.counters["peak_rss_MiB"] = ManyTiles::PeakRssMiB();
 }
 
 } // namespace
 
-BENCHMARK(SpreadPoints)->Args({1, 1000000})->Args({1000, 2000})->Args({1000, 1000000})
+// Arguments: tiles, points, block (0: point by point; else as vorlane-cli).
+BENCHMARK(SpreadPoints)
+  ->Args({1, 1000000, 0})->Args({1000, 2000, 0})->Args({1000, 1000000, 0})
+  ->Args({1, 1000000, 64})->Args({1000, 20000, 64})->Args({1000, 1000000, 64})
   ->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -8,7 +8,7 @@ libcli11-dev qt6-base-dev qt6-base-dev-tools libproj-dev proj-bin gdal-bin libgd
 libgeographiclib-dev geographiclib-tools python-matplotlib-data python3-numpy hyperfine xvfb xauth clang libclang-rt-14-dev
 valgrind qt6-qpa-plugins openbox xdotool x11-utils libhamlib-utils
 ccache dpkg-dev file rpm lintian appstream desktop-file-utils
-libnova-dev python3-ephem gpsbabel gpsd gpsd-clients libsqlite3-dev libdeflate-dev"
+libnova-dev python3-ephem gpsbabel gpsd gpsd-clients libsqlite3-dev libdeflate-dev liburing-dev"
 
 missing=""
 for p in $PACKAGES; do

@@ -7,33 +7,39 @@ CHeldLines::CHeldLines(CConversion& conversion, CSink sink)
 {
 }
 
+CHeldLines::CHeld& CHeldLines::Next()
+{
+  if (Count == Lines.size())
+    Finish();
+  return Lines[Count++];
+}
+
 void CHeldLines::Convert(std::string_view text)
 {
-  CRecord& current = Lines[Free];
-  const bool later = Conversion.ConvertAllButLookUps(text, current);
-  if (later)
-    Conversion.PrefetchLookUps(current);
-  Finish();
-  if (later)
-  {
-    Held = Free;
-    Free = 1 - Free;
-    return;
-  }
-  Sink(current);
+  CHeld& line = Next();
+  line.LookUps = Conversion.ConvertAllButLookUps(text, line.Record);
+  if (line.LookUps)
+    Conversion.PrefetchLookUps(line.Record);
 }
 
 void CHeldLines::Pass(const CRecord& record)
 {
-  Finish();
-  Sink(record);
+  CHeld& line = Next();
+  line.Record = record;
+  line.LookUps = false;
 }
 
 void CHeldLines::Finish()
 {
-  if (Held < 0)
+  if (Count == 0)
     return;
-  Conversion.FinishLookUps(Lines[Held]);
-  Sink(Lines[Held]);
-  Held = -1;
+  Conversion.ReadLookUps();
+  for (std::size_t i = 0; i < Count; ++i)
+  {
+    CHeld& line = Lines[i];
+    if (line.LookUps)
+      Conversion.FinishLookUps(line.Record);
+    Sink(line.Record);
+  }
+  Count = 0;
 }

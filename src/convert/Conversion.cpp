@@ -243,6 +243,12 @@ void CConversion::PrefetchLookUps(const CRecord& record)
     Terrain->Prefetch(record.Latitude, record.Longitude);
 }
 
+void CConversion::ReadLookUps()
+{
+  if (Terrain)
+    Terrain->ReadAhead();
+}
+
 void CConversion::FinishLookUps(CRecord& record)
 {
   if (record.Valid && GridLater())

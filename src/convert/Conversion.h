@@ -223,9 +223,12 @@ public:
   // every other field and returns true when a lookup is still to be done;
   // FinishLookUps then does them, with a malformed header reported in the
   // record as Convert does. PrefetchLookUps changes no result: it asks the
-  // memory early for what the lookups will read.
+  // memory early for what the lookups will read, and notes the tile rows
+  // they will read from files; ReadLookUps, called once for many prefetched
+  // records before their FinishLookUps, reads those rows in one batch.
   bool ConvertAllButLookUps(std::string_view text, CRecord& record);
   void PrefetchLookUps(const CRecord& record);
+  void ReadLookUps();
   void FinishLookUps(CRecord& record);
 
   // The two steps of a conversion, for a caller that shows the results as

@@ -909,6 +909,16 @@ bool CRawSrtmFile::ReadRawRows(int firstRow, int rows, std::vector<unsigned char
   return true;
 }
 
+bool CRawSrtmFile::BatchRawRows(int firstRow, int rows, std::vector<unsigned char>& bytes,
+                                CBatchedRead& read) const
+{
+  if (Fd < 0 || firstRow < 0 || rows <= 0 || firstRow + rows > Info.Rows)
+    return false;
+  bytes.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(Info.Cols) * 2);
+  read = {Fd, static_cast<off_t>(firstRow) * Info.Cols * 2, bytes.size(), bytes.data(), false};
+  return true;
+}
+
 CRawSrtmPosts::CRawSrtmPosts(const CFineTileInfo& info)
   : HasNoData(info.HasNoData), NoData(static_cast<float>(info.NoData))
 {

@@ -10,6 +10,7 @@
 // reason, a void post reads as NaN. GDAL's own messages are never printed.
 #pragma once
 
+#include "terrain/BatchedReads.h"
 #include "terrain/GridProjection.h"
 
 #include <cstddef>
@@ -139,6 +140,9 @@ public:
   // Rows [firstRow, firstRow + rows) as the file holds them (two bytes a
   // post), bytes resized to fit; false when they cannot be read.
   bool ReadRawRows(int firstRow, int rows, std::vector<unsigned char>& bytes) const;
+  // The same rows as one read of a batch (BatchedReads.h), bytes resized to
+  // fit; false when the rows lie beyond the tile or the file is not open.
+  bool BatchRawRows(int firstRow, int rows, std::vector<unsigned char>& bytes, CBatchedRead& read) const;
 
 private:
   CFineTileInfo Info;

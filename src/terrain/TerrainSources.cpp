@@ -330,6 +330,10 @@ public:
   virtual bool Post(int tile, int row, int col, float& value) = 0;
   // The tile failed or changed: let go of it.
   virtual void Forget(int tile) = 0;
+  // Changes no result: row of tile is about to be asked for, so a source
+  // that reads rows from files may read it with others at ReadAsked.
+  virtual void Ask(int /*tile*/, int /*row*/) {}
+  virtual void ReadAsked() {}
 
   const CFinePosts* InHand(int tile) const { return tile == HeldTile ? HeldPosts : nullptr; }
 
@@ -360,8 +364,64 @@ class CCachedFineTiles final : public CFinePostSource
 public:
   CCachedFineTiles(const CFolderTiles& folder, std::shared_ptr<CTileCache> cache)
     : Folder(folder), Cache(std::move(cache)), RowReads(folder.Tiles.size(), 0),
-      Files(folder.Tiles.size()), MaxOpenFiles(HeldOpenFileCount()), Slots(RowSlotCount)
+      Files(folder.Tiles.size()), MaxOpenFiles(HeldOpenFileCount()), Slots(RowSlotCount),
+      Kinds(folder.Tiles.size(), ETileKind::Unknown),
+      MaxAsked(std::min(CBatchedReads::MaxInFlight, MaxOpenFiles))
   {
+    Asked.reserve(MaxAsked);
+    Batch.reserve(MaxAsked);
+  }
+
+  void Ask(int tile, int row) override
+  {
+    if (HeldTile == tile || Asked.size() >= MaxAsked || !ReadsRows(tile) ||
+        Kinds[static_cast<std::size_t>(tile)] == ETileKind::RowsReadWhole)
+      return;
+    const CFineTileInfo& t = Folder.Tiles[tile].Info;
+    if (row < 0 || row >= t.Rows)
+      return;
+    const int count = std::min(PostRows, t.Rows - row);
+    const std::size_t at = SlotOf(tile, row);
+    CRowSlot& slot = Slots[at];
+    if (slot.Asked || (slot.Tile == tile && slot.FirstRow == row && slot.Count == count))
+      return; // the first asker keeps a slot two positions want
+    slot.Asked = true;
+    Asked.push_back({tile, row, count, at});
+  }
+
+  void ReadAsked() override
+  {
+    if (Asked.empty())
+      return;
+    // Opening may close the files used longest ago, but never one of this
+    // batch: it holds no more files than are kept open.
+    Batch.clear();
+    for (const CAskedRows& asked : Asked)
+    {
+      CRowSlot& slot = Slots[asked.Slot];
+      slot.Tile = -1;
+      const CRawSrtmFile* file = OpenFile(asked.Tile);
+      CBatchedRead read;
+      if (file != nullptr && file->BatchRawRows(asked.Row, asked.Count, slot.Bytes, read))
+        Batch.push_back(read);
+      else
+        Batch.push_back({}); // not read: the position reads it itself, and fails as it would have
+    }
+    Reader.Run(Batch);
+    for (std::size_t i = 0; i < Asked.size(); ++i)
+    {
+      const CAskedRows& asked = Asked[i];
+      CRowSlot& slot = Slots[asked.Slot];
+      slot.Asked = false;
+      if (!Batch[i].Done)
+        continue;
+      slot.Tile = asked.Tile;
+      slot.FirstRow = asked.Row;
+      slot.Count = asked.Count;
+      slot.Posts = CRawSrtmPosts(Folder.Tiles[asked.Tile].Info);
+    }
+    Asked.clear();
+    Rows = nullptr; // its slot may hold other rows now
   }
 
   bool Post(int tile, int row, int col, float& value) override
@@ -378,8 +438,9 @@ public:
     {
       const std::string key = "GDAL:" + t.Path;
       auto grid = std::static_pointer_cast<const CPostGrid>(Cache->Find(key));
-      if (grid == nullptr && IsRawSrtmTile(t) &&
-          RowReads[static_cast<std::size_t>(tile)] < WholeAfterRowReads(t))
+      if (grid == nullptr && Kinds[static_cast<std::size_t>(tile)] == ETileKind::RowsReadWhole)
+        Kinds[static_cast<std::size_t>(tile)] = ETileKind::Rows; // the cache let go of it
+      if (grid == nullptr && ReadsRows(tile))
         return RowsPost(tile, row, col, value);
       if (grid == nullptr)
       {
@@ -388,6 +449,8 @@ public:
           return false;
         grid = loaded;
         Cache->Insert(key, grid);
+        if (Kinds[static_cast<std::size_t>(tile)] == ETileKind::Rows)
+          Kinds[static_cast<std::size_t>(tile)] = ETileKind::RowsReadWhole;
         // Should the cache let go of it, rows are read again for a while.
         RowReads[static_cast<std::size_t>(tile)] = 0;
       }
@@ -413,6 +476,7 @@ public:
       if (slot.Tile == tile)
         slot.Tile = -1;
     Rows = nullptr;
+    Kinds[static_cast<std::size_t>(tile)] = ETileKind::Unknown;
     Close(tile);
   }
 
@@ -427,9 +491,43 @@ private:
     int Tile = -1;
     int FirstRow = 0;
     int Count = 0;
+    bool Asked = false; // to be read at the next ReadAsked
     CRawSrtmPosts Posts{CFineTileInfo{}};
     std::vector<unsigned char> Bytes;
   };
+
+  struct CAskedRows
+  {
+    int Tile = 0;
+    int Row = 0;
+    int Count = 0;
+    std::size_t Slot = 0;
+  };
+
+  // Whether a tile's posts come from rows read from its file, learnt once:
+  // the name test costs more than the read it decides on.
+  enum class ETileKind : unsigned char
+  {
+    Unknown,
+    Rows,          // a raw SRTM file
+    RowsReadWhole, // the same, since read whole into the cache: no rows asked for
+    Whole,         // every other tile
+  };
+  // Rows are read while a raw tile has had fewer row reads than a whole read
+  // is worth (the count starts again once the cache lets go of it).
+  bool ReadsRows(int tile)
+  {
+    ETileKind& kind = Kinds[static_cast<std::size_t>(tile)];
+    const CFineTileInfo& t = Folder.Tiles[tile].Info;
+    if (kind == ETileKind::Unknown)
+      kind = IsRawSrtmTile(t) ? ETileKind::Rows : ETileKind::Whole;
+    return kind != ETileKind::Whole && RowReads[static_cast<std::size_t>(tile)] < WholeAfterRowReads(t);
+  }
+
+  std::size_t SlotOf(int tile, int row) const
+  {
+    return (static_cast<std::size_t>(tile) * 0x9E3779B1u + static_cast<std::size_t>(row)) % Slots.size();
+  }
 
   // Rows read from a tile before it is read whole: a whole read costs about
   // as much as this many reads of two rows.
@@ -444,9 +542,7 @@ private:
     const CFineTileInfo& t = Folder.Tiles[tile].Info;
     ++RowReads[static_cast<std::size_t>(tile)];
     const int count = std::min(PostRows, t.Rows - row);
-    const std::size_t at =
-        (static_cast<std::size_t>(tile) * 0x9E3779B1u + static_cast<std::size_t>(row)) % Slots.size();
-    CRowSlot& slot = Slots[at];
+    CRowSlot& slot = Slots[SlotOf(tile, row)];
     if (slot.Tile != tile || slot.FirstRow != row || slot.Count != count)
     {
       slot.Tile = -1;
@@ -507,6 +603,12 @@ private:
   std::size_t MaxOpenFiles;
   std::vector<CRowSlot> Slots;
   const CRowSlot* Rows = nullptr; // the slot read last
+  std::vector<ETileKind> Kinds; // by tile
+  // Rows asked for since the last ReadAsked, and their reads.
+  std::size_t MaxAsked;
+  std::vector<CAskedRows> Asked;
+  std::vector<CBatchedRead> Batch;
+  CBatchedReads Reader;
 };
 
 // Tiles held open by GDAL, each post read as asked (the window's one height
@@ -955,21 +1057,52 @@ void CTerrainSources::Prefetch(double latitude, double longitude)
   if (!(std::fabs(lat) <= PoleLatitude && std::fabs(lon) <= HalfTurn))
     return;
   const std::vector<int>* cell = TilesOfCell(CellOf(lat, lon));
-  const CFinePosts* held = cell != nullptr ? FinePosts->InHand(cell->front()) : nullptr;
+  if (cell == nullptr)
+    return;
+  // The first of the cell's tiles that holds the position (a neighbour's
+  // posts may reach into the cell first).
+  int tile = -1;
+  double x = 0.0;
+  double y = 0.0;
+  for (const int candidate : *cell)
+  {
+    const CFineTileInfo& t = Info(candidate);
+    if (t.Projection != nullptr)
+      return; // a transform per point costs more than the prefetch saves
+    const CPostSpacings at = PostSpacings(t, lat, lon);
+    x = at.X;
+    y = at.Y;
+    if (x >= 0.0 && x < t.Cols && y >= 0.0 && y < t.Rows)
+    {
+      tile = candidate;
+      break;
+    }
+  }
+  if (tile < 0)
+    return;
+  const CFineTileInfo& t = Info(tile);
+  const CFinePosts* held = FinePosts->InHand(tile);
   if (held == nullptr)
+  {
+    // The rows GetHeight will ask for first, as it finds them.
+    long first = 0;
+    double fraction = 0.0;
+    SplitPosts(y, first, fraction);
+    FinePosts->Ask(tile, static_cast<int>(first));
     return;
-  const CFineTileInfo& t = Info(cell->front());
-  if (t.Projection != nullptr)
-    return; // a transform per point costs more than the prefetch saves
-  const auto [x, y] = PostSpacings(t, lat, lon);
-  if (!(x >= 0.0 && x < t.Cols && y >= 0.0 && y < t.Rows))
-    return;
+  }
   const auto col = static_cast<std::size_t>(x);
   const auto row = static_cast<std::size_t>(y);
   const auto cols = static_cast<std::size_t>(t.Cols);
   __builtin_prefetch(held->Address(row * cols + col));
   if (row + 1 < static_cast<std::size_t>(t.Rows))
     __builtin_prefetch(held->Address((row + 1) * cols + col));
+}
+
+void CTerrainSources::ReadAhead()
+{
+  if (FinePosts != nullptr)
+    FinePosts->ReadAsked();
 }
 
 const std::vector<int>* CTerrainSources::TilesOfCell(int key)

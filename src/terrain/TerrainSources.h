@@ -104,8 +104,13 @@ public:
   CTerrainHeight GetHeight(double latitude, double longitude);
   // Changes no result and reads no file: when the tile that would serve the
   // position first is in memory, asks for the posts GetHeight will read, so
-  // that they arrive while the caller does other work.
+  // that they arrive while the caller does other work; when that tile's rows
+  // are read from its file, notes them for ReadAhead.
   void Prefetch(double latitude, double longitude);
+  // Changes no result: reads at once the rows of uncompressed SRTM tiles that
+  // Prefetch has asked for since the last call (up to 64 of them, from many
+  // files in one batch), for the GetHeight calls that follow.
+  void ReadAhead();
 
   // Files passed over, each once, with the reason: those found when the
   // folder was read, and any fine tile that failed to read later (which is

@@ -249,3 +249,99 @@ TEST(ManyTiles, TheWindowSeesATileChangedOnDiskBetweenRequests)
   EXPECT_EQ(request(11.5, 10.5).Kind, EHeightKind::None);
   EXPECT_EQ(request(20.5, 30.5).Source, SrtmName(20, 30));
 }
+
+TEST(ManyTiles, RowsReadInBatchesAreTheRowsEachPositionWouldRead)
+{
+  // Twelve tiles of different heights (a row from the wrong tile or row
+  // shows), random points handed over in blocks of uneven size, some larger
+  // than a batch holds: each block is prefetched, read in one batch and then
+  // asked, and must give what a reader asked point by point gives. With the
+  // open-file limit lowered a batch holds fewer rows than a block wants, and
+  // the files are closed and opened again as the blocks go round the tiles.
+  CTileFolder folder;
+  for (int i = 0; i < 12; ++i)
+    FineTiles::WriteHgt(folder.Path(SrtmName(20 + i / 4, 30 + i % 4)), 1201, 20 + i / 4, 30 + i % 4,
+                        [i](double lat, double lon) {
+                          return std::fmod(lat * 29.0 + lon * 13.0, 1.0) < 0.03 ? FineTiles::SrtmVoid
+                                                                              : Hills(lat, lon) + 37 * i;
+                        });
+  std::mt19937 random(8);
+  std::uniform_real_distribution<double> lat(20.0, 23.0);
+  std::uniform_real_distribution<double> lon(30.0, 34.0);
+  std::uniform_int_distribution<int> blockSize(1, 90);
+  std::vector<std::pair<double, double>> points(5000);
+  for (auto& [a, o] : points)
+    a = lat(random), o = lon(random);
+  // Runs of one position and of near ones, which share rows within a block.
+  for (std::size_t i = 100; i < 160; ++i)
+    points[i] = {21.5 + 1e-5 * static_cast<double>(i % 7), 31.5};
+
+  std::vector<CTerrainHeight> want;
+  {
+    CTerrainSources plain(folder.Dir(), ETerrainReading::Cached, std::make_shared<CTileCache>(1));
+    for (const auto& [a, o] : points)
+      want.push_back(plain.GetHeight(a, o));
+  }
+  struct rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  for (const rlim_t limit : {before.rlim_cur, rlim_t{40}})
+  {
+    struct rlimit lowered = before;
+    lowered.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    CTerrainSources batched(folder.Dir(), ETerrainReading::Cached, std::make_shared<CTileCache>(1));
+    for (std::size_t first = 0; first < points.size() && !HasFailure();)
+    {
+      const std::size_t end = std::min(points.size(), first + static_cast<std::size_t>(blockSize(random)));
+      for (std::size_t i = first; i < end; ++i)
+        batched.Prefetch(points[i].first, points[i].second);
+      batched.ReadAhead();
+      for (std::size_t i = first; i < end; ++i)
+        ExpectSameHeight(batched.GetHeight(points[i].first, points[i].second), want[i],
+                         "limit " + std::to_string(limit) + " at " + std::to_string(points[i].first) +
+                             " " + std::to_string(points[i].second));
+      first = end;
+    }
+    EXPECT_TRUE(batched.SkippedSoFar().empty());
+  }
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+}
+
+TEST(ManyTiles, ATileCutShortAfterItWasCheckedFailsAlikeBatchedOrNot)
+{
+  // Rows asked for from a file that no longer holds them are not read in the
+  // batch; the position then reads them itself and fails as it would have.
+  CTileFolder folder;
+  for (int i = 0; i < 2; ++i)
+    FineTiles::WriteHgt(folder.Path(SrtmName(40, 10 + i)), 1201, 40, 10 + i,
+                        [](double a, double o) { return Hills(a, o); });
+  const std::vector<std::pair<double, double>> points = {
+      {40.5, 10.5}, {40.2, 11.7}, {40.9, 10.1}, {40.4, 11.3}};
+  auto heights = [&](bool batch) {
+    CTerrainSources sources(folder.Dir(), ETerrainReading::Cached, std::make_shared<CTileCache>(1));
+    sources.GetHeight(40.5, 11.5); // checks both tiles
+    std::filesystem::resize_file(folder.Path(SrtmName(40, 11)), 1000);
+    std::vector<CTerrainHeight> got;
+    if (batch)
+    {
+      for (const auto& [a, o] : points)
+        sources.Prefetch(a, o);
+      sources.ReadAhead();
+    }
+    for (const auto& [a, o] : points)
+      got.push_back(sources.GetHeight(a, o));
+    got.push_back({});
+    got.back().Source = ByName(sources.SkippedSoFar())[SrtmName(40, 11)];
+    // Put the tile back for the next reader.
+    FineTiles::WriteHgt(folder.Path(SrtmName(40, 11)), 1201, 40, 11,
+                        [](double a, double o) { return Hills(a, o); });
+    return got;
+  };
+  const std::vector<CTerrainHeight> plain = heights(false);
+  const std::vector<CTerrainHeight> batched = heights(true);
+  ASSERT_EQ(plain.size(), batched.size());
+  EXPECT_EQ(plain[0].Kind, EHeightKind::Land);
+  EXPECT_FALSE(plain.back().Source.empty()) << "the cut tile is named among the files passed over";
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    ExpectSameHeight(batched[i], plain[i], "point " + std::to_string(i));
+}
