@@ -25,6 +25,8 @@ constexpr double TileScanKm = 1.0;
 // Slack when counting steps, so a length that is a whole number of steps
 // does not gain an extra sample from rounding.
 constexpr double StepSlack = 1e-9;
+// Samples whose tile rows are read from their files in one batch.
+constexpr int ProfileReadBlock = 64;
 
 const char* const NotPositiveWhy = "must be a positive number";
 
@@ -288,9 +290,6 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
   profile.Options.StepM = stepM;
   profile.Incomplete = false;
 
-  // Heights first: the line of sight runs between the antenna tops.
-  std::string lastSource;
-  int lastIndex = -1;
   for (int i = 0; i <= steps; ++i)
   {
     CProfileSample& sample = profile.Samples[static_cast<std::size_t>(i)];
@@ -307,7 +306,23 @@ bool ComputeProfile(const CLocator& home, const CLocator& other, const CProfileO
     }
     else
       path.GetPointAlongPath(sample.DistanceKm, sample.Latitude, sample.Longitude);
+  }
 
+  // Heights first: the line of sight runs between the antenna tops. The
+  // tile rows of a block of samples are read from their files in one batch.
+  std::string lastSource;
+  int lastIndex = -1;
+  for (int i = 0; i <= steps; ++i)
+  {
+    CProfileSample& sample = profile.Samples[static_cast<std::size_t>(i)];
+    if (i % ProfileReadBlock == 0)
+    {
+      const int end = std::min(steps + 1, i + ProfileReadBlock);
+      for (int j = i; j < end; ++j)
+        terrain.Prefetch(profile.Samples[static_cast<std::size_t>(j)].Latitude,
+                         profile.Samples[static_cast<std::size_t>(j)].Longitude);
+      terrain.ReadAhead();
+    }
     const CTerrainHeight height = terrain.GetHeight(sample.Latitude, sample.Longitude);
     sample.HasHeight = height.Kind != EHeightKind::None;
     sample.Sea = height.Kind == EHeightKind::Sea;
