@@ -20,7 +20,7 @@ if [ ! -x "$BUILD/src/cli/vorlane-cli" ]; then
     -DVORLANE_BUILD_TESTS=OFF -DVORLANE_BUILD_BENCH=OFF >/dev/null
 fi
 cmake --build "$BUILD" -j2 --target vorlane-cli >/dev/null
-CLI="$ROOT/$BUILD/src/cli/vorlane-cli"
+CLI="$(cd "$BUILD" && pwd)/src/cli/vorlane-cli"
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
