@@ -43,7 +43,6 @@ echo "path from $HOME_AT to $TO over $(sed -n 3p "$WORK/ends.txt") tiles" >&2
 
 STEP_OPTION=""
 [ -z "$STEP" ] || STEP_OPTION="--step $STEP"
-# shellcheck disable=SC2086
 CLI_RUN="'$CLI' --terrain '$WORK/tiles' --home '$HOME_AT' --profile '$TO' $STEP_OPTION"
 FLOOR_RUN="'$PY' '$FLOOR' run '$WORK/tiles' '$HOME_AT' '$TO' ${STEP:-0}"
 
