@@ -7,7 +7,7 @@ PACKAGES="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
 libcli11-dev qt6-base-dev qt6-base-dev-tools libproj-dev proj-bin gdal-bin libgdal-dev python3-gdal
 libgeographiclib-dev geographiclib-tools python-matplotlib-data python3-numpy hyperfine xvfb xauth clang libclang-rt-14-dev
 valgrind qt6-qpa-plugins openbox xdotool x11-utils libhamlib-utils
-ccache dpkg-dev file rpm lintian appstream desktop-file-utils
+ccache time dpkg-dev file rpm lintian appstream desktop-file-utils
 libnova-dev python3-ephem gpsbabel gpsd gpsd-clients libsqlite3-dev libdeflate-dev liburing-dev"
 
 missing=""
