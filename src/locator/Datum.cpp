@@ -111,22 +111,21 @@ COsgb36Angles Wgs84ToOsgb36Angles(double latitude, double longitude)
       ShiftedCartesian(latitude, longitude, Wgs84ToOsgb36Parameters, Wgs84Ellipsoid, DegToRadValue);
   const CEllipsoid& target = AiryEllipsoid;
   const double p = std::sqrt(c.X * c.X + c.Y * c.Y);
-  // Each round's latitude is atan2(y, x); its sine is y / hypot, so no round
-  // needs an angle, and the rounds and their count are those of the angles.
+  // Each round's latitude is atan2(y, x), with sine y / hypot(x, y); a round
+  // adds e2 nu sin = e2 a sin / sqrt(1 - e2 sin^2) = e2 a y / sqrt(x^2 + (1 - e2) y^2),
+  // so no round needs an angle, and the rounds and their count are those of
+  // the angles.
   double x = p * (1.0 - target.E2);
   double y = c.Z;
-  double hypot = std::sqrt(x * x + y * y);
   bool moved = true;
   while (moved)
   {
-    const double sinPrevious = y / hypot;
-    const double nu2 = target.A / std::sqrt(1.0 - target.E2 * sinPrevious * sinPrevious);
-    const double nextY = c.Z + target.E2 * nu2 * sinPrevious;
+    const double nextY = c.Z + target.E2 * target.A * y / std::sqrt(x * x + (1.0 - target.E2) * y * y);
     moved = LatitudeMoved(y, x, nextY, p);
     x = p;
     y = nextY;
-    hypot = std::sqrt(x * x + y * y);
   }
+  const double hypot = std::sqrt(p * p + y * y);
   return {std::atan2(y, p), std::atan2(c.Y, c.X), y / hypot, p / hypot, y / p};
 }
 
