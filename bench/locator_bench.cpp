@@ -1,10 +1,14 @@
 // Reading a location from each notation, and writing one location the way the
-// window shows it (every notation plus easting and northing).
+// window shows it (every notation plus easting and northing); the datum shift
+// alone, grid metres over many points, and the texts written into strings
+// kept from one location to the next, as vorlane-cli writes them.
 #include "locator/Locator.h"
 
 #include <benchmark/benchmark.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -56,6 +60,59 @@ void BM_GridMetres(benchmark::State& state)
     benchmark::DoNotOptimize(location.GetGridMetres(easting, northing));
 }
 
+void BM_WriteIntoKeptStrings(benchmark::State& state)
+{
+  CLocator location(51.4778, -0.0014);
+  std::string decimal, dms, maidenhead;
+  for (auto _ : state)
+  {
+    location.WriteTextAs(LocatorFormatDecimal, 7, decimal);
+    location.WriteTextAs(LocatorFormatDms, 0, dms);
+    location.WriteTextAs(LocatorFormatMaidenhead, 8, maidenhead);
+    benchmark::DoNotOptimize(decimal.data());
+    benchmark::DoNotOptimize(dms.data());
+    benchmark::DoNotOptimize(maidenhead.data());
+  }
+}
+
+// Random points over Great Britain, so that no branch or latitude repeats.
+std::vector<CLocator> SpreadPoints()
+{
+  std::mt19937_64 random(6);
+  std::uniform_real_distribution<double> latitude(49.9, 58.7);
+  std::uniform_real_distribution<double> longitude(-8.2, 1.8);
+  std::vector<CLocator> points;
+  for (int i = 0; i < 4096; ++i)
+    points.emplace_back(latitude(random), longitude(random));
+  return points;
+}
+
+void BM_GridMetresSpread(benchmark::State& state)
+{
+  const std::vector<CLocator> points = SpreadPoints();
+  std::size_t i = 0;
+  int easting = 0, northing = 0;
+  for (auto _ : state)
+  {
+    benchmark::DoNotOptimize(points[i].GetGridMetres(easting, northing));
+    i = (i + 1) % points.size();
+  }
+}
+
+void BM_Wgs84ToOsgb36(benchmark::State& state)
+{
+  const std::vector<CLocator> points = SpreadPoints();
+  std::size_t i = 0;
+  double latitude = 0, longitude = 0;
+  for (auto _ : state)
+  {
+    const CLocator& p = points[i];
+    p.Wgs84ToOsgb36(p.GetLatitude(), p.GetLongitude(), latitude, longitude);
+    benchmark::DoNotOptimize(latitude);
+    i = (i + 1) % points.size();
+  }
+}
+
 BENCHMARK(BM_ReadMaidenhead);
 BENCHMARK(BM_ReadGridReference);
 BENCHMARK(BM_ReadDecimal);
@@ -66,4 +123,7 @@ BENCHMARK(BM_WriteMaidenhead);
 BENCHMARK(BM_WriteGridReference);
 BENCHMARK(BM_GridMetres);
 BENCHMARK(BM_WriteEverything);
+BENCHMARK(BM_WriteIntoKeptStrings);
+BENCHMARK(BM_GridMetresSpread);
+BENCHMARK(BM_Wgs84ToOsgb36);
 } // namespace

@@ -44,6 +44,12 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 // trailing zeros (but for k = 0). Written only where fixed notation is not
 // longer than the exponent form, as to_chars then chooses it; any other value
 // is left to to_chars (false).
+// That first k is found from one k, the largest K whose digits stay below
+// 10^15: if some k <= K works, with m_k, the value lies within 2^-53 of its
+// own size from m_k * 10^-k, so value * 10^K, rounded once, lies within 0.23
+// of the whole number m_k * 10^(K-k) and rounds to it, and K works too; its
+// trailing zeros give k back. (A value whose digits at K round up to 10^15
+// lies just below a power of ten; to_chars takes it.)
 constexpr double ShortDecimalMin = 1e-3;
 constexpr double ShortDigitsLimit = 1e15;
 constexpr int ShortPlacesMax = 18;
@@ -57,20 +63,26 @@ char* ShortDecimalTo(double value, char* out)
   const double magnitude = std::fabs(value);
   if (!(magnitude >= ShortDecimalMin && magnitude < ShortDigitsLimit))
     return nullptr;
-  int places = 0;
-  double units = 0.0;
-  for (;; ++places)
-  {
-    if (places > ShortPlacesMax)
-      return nullptr;
-    units = std::nearbyint(magnitude * PowersOfTen[places]);
-    if (!(units < ShortDigitsLimit))
-      return nullptr;
-    if (units / PowersOfTen[places] == magnitude)
-      break;
-  }
+  int places = ShortPlacesMax;
+  while (!(magnitude * PowersOfTen[places] < ShortDigitsLimit))
+    --places;
+  double units = std::nearbyint(magnitude * PowersOfTen[places]);
+  if (!(units < ShortDigitsLimit) || units / PowersOfTen[places] != magnitude)
+    return nullptr;
+  // Trailing zeros off by halves: below 10^15 there are at most 14 of them.
+  auto whole = static_cast<std::uint64_t>(units);
+  auto strip = [&whole, &places](int zeros, std::uint64_t power) {
+    if (places >= zeros && whole % power == 0)
+    {
+      whole /= power;
+      places -= zeros;
+    }
+  };
+  strip(8, 100000000);
+  strip(4, 10000);
+  strip(2, 100);
+  strip(1, 10);
   char digits[NumberBytes];
-  const auto whole = static_cast<std::uint64_t>(units);
   const int count = static_cast<int>(std::to_chars(digits, digits + NumberBytes, whole).ptr - digits);
   int significant = count;
   while (significant > 1 && digits[significant - 1] == '0')

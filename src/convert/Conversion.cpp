@@ -379,9 +379,9 @@ bool CConversion::DescribeAllBut(CLocator& location, CRecord& record, bool gridL
   record.Latitude = location.GetLatitude();
   record.Longitude = location.GetLongitude();
   if (Needs(EFieldGroup::Decimal))
-    record.Decimal = location.GetTextAs(LocatorFormatDecimal, Options.Places);
+    location.WriteTextAs(LocatorFormatDecimal, Options.Places, record.Decimal);
   if (Needs(EFieldGroup::Dms))
-    record.Dms = location.GetDmsText();
+    location.WriteTextAs(LocatorFormatDms, 0, record.Dms);
   // One projection serves the reference and the metres.
   record.GridDatum = EDatum::Helmert;
   if (Needs(EFieldGroup::Grid) && UsesOstn15())
@@ -416,7 +416,7 @@ bool CConversion::DescribeAllBut(CLocator& location, CRecord& record, bool gridL
     }
   }
   if (Needs(EFieldGroup::Maidenhead))
-    record.Maidenhead = location.GetTextAs(LocatorFormatMaidenhead, Options.LocatorLength);
+    location.WriteTextAs(LocatorFormatMaidenhead, Options.LocatorLength, record.Maidenhead);
   DescribeGrids(record);
   DescribeSky(record);
   return true;

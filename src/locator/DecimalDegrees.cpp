@@ -22,18 +22,24 @@ std::string CLocator::GetDecimalText() const
 
 std::string CLocator::GetDecimalTextOfPlaces(int places) const
 {
+  char text[TextBufferBytes];
+  return std::string(text, static_cast<size_t>(DecimalTextTo(places, text)));
+}
+
+int CLocator::DecimalTextTo(int places, char* out) const
+{
+  static_assert(TextBufferBytes >= 2 * FixedTextMaxLength + 8);
   if (places == 0)
     places = DefaultDecimalPlaces;
+  auto literal = [](std::string_view word, char* p) { return std::copy(word.begin(), word.end(), p); };
   if (!std::isfinite(Latitude) || !std::isfinite(Longitude))
-    return InvalidText;
-  char text[2 * FixedTextMaxLength + 8];
-  char* p = text;
-  auto literal = [&p](std::string_view word) { p = std::copy(word.begin(), word.end(), p); };
+    return static_cast<int>(literal(InvalidText, out) - out);
+  char* p = out;
   p += FixedTextTo(std::fabs(Latitude), LatitudeSignificantDigits, places, p);
-  literal(Latitude >= 0 ? " N   " : " S   ");
+  p = literal(Latitude >= 0 ? " N   " : " S   ", p);
   p += FixedTextTo(std::fabs(Longitude), LongitudeSignificantDigits, places, p);
-  literal(Longitude >= 0 ? " E" : " W");
-  return std::string(text, static_cast<size_t>(p - text));
+  p = literal(Longitude >= 0 ? " E" : " W", p);
+  return static_cast<int>(p - out);
 }
 
 int CLocator::ParseDecimal()

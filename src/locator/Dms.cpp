@@ -129,17 +129,25 @@ int CLocator::ParseDms()
 
 std::string CLocator::GetDmsText() const
 {
+  char text[TextBufferBytes];
+  return std::string(text, static_cast<size_t>(DmsTextTo(text)));
+}
+
+int CLocator::DmsTextTo(char* out) const
+{
+  static_assert(TextBufferBytes >= 12 * FixedTextMaxLength);
+  char* p = out;
+  auto literal = [&p](std::string_view word) { p = std::copy(word.begin(), word.end(), p); };
   if (!std::isfinite(Latitude) || !std::isfinite(Longitude))
-    return InvalidText;
+  {
+    literal(InvalidText);
+    return static_cast<int>(p - out);
+  }
   const CDmsParts lat = SplitAngle(std::fabs(Latitude));
   const CDmsParts lon = SplitAngle(std::fabs(Longitude));
-  // Built in one buffer: this writer runs for every location shown.
-  char text[12 * FixedTextMaxLength];
-  char* p = text;
   auto number = [&p](double value, int precision, int decimals) {
     p += FixedTextTo(value, precision, decimals, p);
   };
-  auto literal = [&p](std::string_view word) { p = std::copy(word.begin(), word.end(), p); };
   number(lat.Degrees, DegreesLatDigits, 0);
   literal(" ");
   number(lat.Minutes, MinutesDigits, 0);
@@ -152,5 +160,5 @@ std::string CLocator::GetDmsText() const
   literal(" ");
   number(lon.Seconds, SecondsDigits, SecondsDecimals);
   literal(Longitude >= 0 ? " E" : " W");
-  return std::string(text, static_cast<size_t>(p - text));
+  return static_cast<int>(p - out);
 }

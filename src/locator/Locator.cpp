@@ -88,6 +88,27 @@ std::string CLocator::GetTextAs(int format, int precision)
   }
 }
 
+void CLocator::WriteTextAs(int format, int precision, std::string& text)
+{
+  char buffer[TextBufferBytes];
+  switch (format)
+  {
+  case LocatorFormatDecimal:
+    text.assign(buffer, static_cast<std::size_t>(DecimalTextTo(precision, buffer)));
+    return;
+  case LocatorFormatDms:
+    text.assign(buffer, static_cast<std::size_t>(DmsTextTo(buffer)));
+    return;
+  case LocatorFormatMaidenhead:
+    WriteMaidenheadText(precision);
+    text.assign(Text);
+    return;
+  default:
+    text = GetTextAs(format, precision);
+    return;
+  }
+}
+
 namespace
 {
 struct CMaidenheadStepTable

@@ -103,6 +103,10 @@ public:
   virtual std::string GetGridReferenceText() const; // 6 digits, not the 8 of GetText
   virtual std::string GetGridReferenceTextOfDigits(int digits) const;
   virtual std::string GetDecimalTextOfPlaces(int places) const;
+  // GetTextAs into the caller's string, whose storage is reused: a caller
+  // that writes one location after another allocates nothing once the
+  // string is long enough. The same texts, and the same change to the record.
+  void WriteTextAs(int format, int precision, std::string& text);
 
   // --- Full grid metres of the position --------------------------------------
   // GetGridMetres returns 1 with the easting and northing rounded to whole
@@ -161,6 +165,15 @@ public:
   virtual void InitConstants();
 
 private:
+  // Room for the longest decimal or degrees-minutes-seconds text.
+  static constexpr int TextBufferBytes = 576;
+  // The decimal and degrees-minutes-seconds texts written into `out`
+  // (TextBufferBytes at least); they return the length.
+  int DecimalTextTo(int places, char* out) const;
+  int DmsTextTo(char* out) const;
+  // The Maidenhead text of a checked length, written into Text.
+  void WriteMaidenheadText(int length);
+
   friend const std::string& GetSourceText(const CLocator& location);
   friend int GetFormat(const CLocator& location);
   friend const CMaidenheadStep& GetMaidenheadStep(const CLocator& location, int level);

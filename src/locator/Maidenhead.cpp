@@ -132,14 +132,19 @@ std::string CLocator::GetMaidenheadText()
 
 std::string CLocator::GetMaidenheadTextOfLength(int length)
 {
+  WriteMaidenheadText(length);
+  return Text;
+}
+
+void CLocator::WriteMaidenheadText(int length)
+{
   if (length == 0)
     length = MaidenheadDefaultLength;
   if (!IsMaidenheadLength(length))
   {
     Text = InvalidLengthText;
-    return Text;
+    return;
   }
-
   double x = Longitude + MaxLongitudeDeg;
   double y = Latitude + MaxLatitudeDeg;
   char cells[MaidenheadMaxLength + 1];
@@ -164,7 +169,7 @@ std::string CLocator::GetMaidenheadTextOfLength(int length)
     if (!PlainQuotient(x, step.LonStep, i) || !PlainQuotient(y, step.LatStep, j))
     {
       Text = InvalidText;
-      return Text;
+      return;
     }
     // The north and east edges (latitude 90, longitude 180) belong to the
     // last cell, so that every valid position has a locator that reads back.
@@ -178,5 +183,4 @@ std::string CLocator::GetMaidenheadTextOfLength(int length)
     y = FastRemainder(y, j, step.LatStep);
   }
   Text.assign(cells, static_cast<size_t>(length));
-  return Text;
 }

@@ -35,6 +35,7 @@
 //   f0 * (m - OriginMeridianArc) = M (the guide's arc counts from phi0 and carries F0)
 //   phi1                      = phi' (footpoint latitude) = phi1
 //   mu, d                     = (none)       = mu, D
+#include "locator/DatumShift.h"
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
 
@@ -66,7 +67,7 @@ struct CArcSeries
   double A0, A2, A4, A6;
 };
 
-CArcSeries ArcSeries(double e2)
+constexpr CArcSeries ArcSeries(double e2)
 {
   const double e4 = e2 * e2;
   const double e6 = e4 * e2;
@@ -78,16 +79,58 @@ CArcSeries ArcSeries(double e2)
 
 namespace
 {
-// WGS84 degrees to unrounded full grid metres; false off the grid.
-bool ProjectOntoGrid(const CLocator& location, double latitude, double longitude,
-                     double& easting, double& northing)
+// The forward series, from the latitude's sine, cosine and tangent as the
+// caller has them. The meridian arc's sines of 2, 4 and 6 phi come from those
+// by the double-angle identities: they weigh at most 16 km, so their few ulps
+// are far below a micrometre.
+void ProjectAngles(const COsgb36Angles& angles, double& easting, double& northing)
+{
+  constexpr double a = AiryAMetres;
+  constexpr double e2 = AiryE2Value;
+  constexpr double ep2 = AiryEp2Value;
+  constexpr double f0 = NationalGridScaleFactor;
+  const double phi = angles.Latitude;
+  const double sinPhi = angles.SinLatitude;
+  const double cosPhi = angles.CosLatitude;
+  const double tanPhi = angles.TanLatitude;
+  const double nu = a / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
+  const double t = tanPhi * tanPhi;
+  const double k = ep2 * cosPhi * cosPhi;
+  const double aa = cosPhi * (angles.Longitude - NationalGridOriginLonRad);
+  const double sin2Phi = 2.0 * sinPhi * cosPhi;
+  const double cos2Phi = (cosPhi - sinPhi) * (cosPhi + sinPhi);
+  const double sin4Phi = 2.0 * sin2Phi * cos2Phi;
+  const double cos4Phi = (cos2Phi - sin2Phi) * (cos2Phi + sin2Phi);
+  const double sin6Phi = sin4Phi * cos2Phi + cos4Phi * sin2Phi;
+  constexpr CArcSeries arc = ArcSeries(e2);
+  const double m = a * (arc.A0 * phi - arc.A2 * sin2Phi + arc.A4 * sin4Phi - arc.A6 * sin6Phi);
+
+  const double a2 = aa * aa;
+  const double a3 = a2 * aa;
+  const double a4 = a3 * aa;
+  const double a5 = a4 * aa;
+  const double a6 = a5 * aa;
+  easting =
+      f0 * nu * (aa + (1.0 - t + k) * a3 / 6.0 + (5.0 - 18.0 * t + t * t + 72.0 * k - 58.0 * ep2) * a5 / 120.0) +
+      NationalGridFalseEastingMetres;
+  northing =
+      f0 * (m - NationalGridOriginMeridianArcMetres +
+            nu * tanPhi *
+                (a2 / 2.0 + (5.0 - t + 9.0 * k + 4.0 * k * k) * a4 / 24.0 +
+                 (61.0 - 58.0 * t + t * t + 600.0 * k - 330.0 * ep2) * a6 / 720.0)) +
+      NationalGridFalseNorthingMetres;
+}
+
+// WGS84 degrees to unrounded full grid metres; false off the grid. The
+// shift hands the projection radians and the latitude's sine, cosine and
+// tangent, so neither degrees nor those functions are worked out again.
+bool ProjectOntoGrid(double latitude, double longitude, double& easting, double& northing)
 {
   // Written so that a NaN fails too.
   if (!(latitude >= NationalGridMinLatDeg && latitude <= NationalGridMaxLatDeg &&
         longitude >= NationalGridMinLonDeg && longitude <= NationalGridMaxLonDeg))
     return false;
-  location.Wgs84ToOsgb36InPlace(latitude, longitude);
-  Osgb36ToGridMetres(location, latitude, longitude, easting, northing);
+  ProjectAngles(Wgs84ToOsgb36Angles(latitude, longitude), easting, northing);
   return easting >= 0.0 && easting <= NationalGridMaxEastingMetres && northing >= 0.0 &&
          northing <= NationalGridMaxNorthingMetres;
 }
@@ -98,7 +141,7 @@ int CLocator::LatLonToGrid(double latitude, double longitude, int& eastingInSqua
 {
   double easting = 0.0;
   double northing = 0.0;
-  if (!ProjectOntoGrid(*this, latitude, longitude, easting, northing))
+  if (!ProjectOntoGrid(latitude, longitude, easting, northing))
     return 0;
   GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
   return 1;
@@ -108,7 +151,7 @@ int CLocator::GetGridMetres(int& easting, int& northing) const
 {
   double fullEasting = 0.0;
   double fullNorthing = 0.0;
-  if (!ProjectOntoGrid(*this, Latitude, Longitude, fullEasting, fullNorthing))
+  if (!ProjectOntoGrid(Latitude, Longitude, fullEasting, fullNorthing))
     return 0;
   // Half up, as GridLettersFromMetres rounds before it splits off the square:
   // the square's corner plus the metres within it are these metres.
@@ -120,37 +163,9 @@ int CLocator::GetGridMetres(int& easting, int& northing) const
 void Osgb36ToGridMetres(const CLocator& location, double latitude, double longitude,
                         double& easting, double& northing)
 {
-  const double a = location.AiryA;
-  const double e2 = location.AiryE2;
-  const double ep2 = location.AiryEp2;
-  const double f0 = location.ScaleFactor;
   const double phi = latitude * location.DegToRad;
-  const double lambda = longitude * location.DegToRad;
-  const double sinPhi = std::sin(phi);
-  const double cosPhi = std::cos(phi);
-  const double tanPhi = std::tan(phi);
-  const double nu = a / std::sqrt(1.0 - e2 * sinPhi * sinPhi);
-  const double t = tanPhi * tanPhi;
-  const double k = ep2 * cosPhi * cosPhi;
-  const double aa = cosPhi * (lambda - location.OriginLonRad);
-  const CArcSeries arc = ArcSeries(e2);
-  const double m = a * (arc.A0 * phi - arc.A2 * std::sin(2.0 * phi) + arc.A4 * std::sin(4.0 * phi) -
-                        arc.A6 * std::sin(6.0 * phi));
-
-  const double a2 = aa * aa;
-  const double a3 = a2 * aa;
-  const double a4 = a3 * aa;
-  const double a5 = a4 * aa;
-  const double a6 = a5 * aa;
-  easting =
-      f0 * nu * (aa + (1.0 - t + k) * a3 / 6.0 + (5.0 - 18.0 * t + t * t + 72.0 * k - 58.0 * ep2) * a5 / 120.0) +
-      NationalGridFalseEastingMetres;
-  northing =
-      f0 * (m - location.OriginMeridianArc +
-            nu * tanPhi *
-                (a2 / 2.0 + (5.0 - t + 9.0 * k + 4.0 * k * k) * a4 / 24.0 +
-                 (61.0 - 58.0 * t + t * t + 600.0 * k - 330.0 * ep2) * a6 / 720.0)) +
-      NationalGridFalseNorthingMetres;
+  ProjectAngles({phi, longitude * location.DegToRad, std::sin(phi), std::cos(phi), std::tan(phi)},
+                easting, northing);
 }
 
 void CLocator::GridToLatLon(double northingInSquare, double eastingInSquare,

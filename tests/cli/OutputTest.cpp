@@ -124,7 +124,18 @@ TEST(CliOutput, DoublesAreWrittenAsToCharsWritesThem)
   std::vector<double> values = {0.001, 0.0001, 0.00123, 0.0012345, 0.01954, 0.1, 0.5, 1.0, 10.0,
                                 100.0, 1000.0, 10000.0, 100000.0, 120000.0, 1234567.0, 1e14,
                                 123456789012345.0, 999999999999999.0, 1e15, 12345678901234567.0,
-                                56.881393, 5.583785, 0.3, 1.0 / 3.0, 89.9999999, 179.99999999};
+                                56.881393, 5.583785, 0.3, 1.0 / 3.0, 89.9999999, 179.99999999,
+                                // next to powers of ten and to the 15-digit border
+                                0.01, 0.02, 0.03, 0.07, 0.001, 1e-2 * 3, 99999999999999.99,
+                                999999999999999.9, 999999999999999.5, 999999999999999.4,
+                                99999999999999.95, 9.99999999999999, 0.999999999999999};
+  for (int exponent = -3; exponent <= 15; ++exponent)
+  {
+    const double power = std::pow(10.0, exponent);
+    double near = std::nextafter(power, 0.0);
+    for (int i = 0; i < 5; ++i, near = std::nextafter(near, 2 * power))
+      values.push_back(near);
+  }
   std::mt19937_64 random(1217);
   std::uniform_int_distribution<std::uint64_t> mantissa(1, 999999999999999);
   std::uniform_int_distribution<int> digits(1, 15);

@@ -190,6 +190,30 @@ TEST(NationalGrid, FullMetresAgreeWithTheSquareLetters)
   EXPECT_TRUE(eastings.count(99999) && eastings.count(100000)) << "the sweep missed the edge";
 }
 
+// The grid metres come from one path that never goes through degrees (the
+// shift hands the projection radians and the latitude's sine, cosine and
+// tangent); the separate steps through degrees must round to the same metres
+// but where they lie within a hair of a half metre.
+TEST(NationalGrid, GridMetresAgreeWithTheShiftAndProjectionThroughDegrees)
+{
+  int compared = 0;
+  for (double lat = 49.5; lat <= 61.0; lat += 0.0113)
+    for (double lon = -8.5; lon <= 2.0; lon += 0.0171)
+    {
+      const CLocator location(lat, lon);
+      int easting = 0, northing = 0;
+      if (!location.GetGridMetres(easting, northing))
+        continue;
+      double osgbLat = 0, osgbLon = 0, e = 0, n = 0;
+      location.Wgs84ToOsgb36(lat, lon, osgbLat, osgbLon);
+      Osgb36ToGridMetres(location, osgbLat, osgbLon, e, n);
+      EXPECT_LE(std::fabs(e - easting), 0.5 + 1e-6) << lat << " " << lon;
+      EXPECT_LE(std::fabs(n - northing), 0.5 + 1e-6) << lat << " " << lon;
+      ++compared;
+    }
+  EXPECT_GT(compared, 300000);
+}
+
 // PROJ's inverse of the south-west corner of square SV (0, 0):
 // -7.55715984 49.76680723
 TEST(NationalGrid, InverseAgreesWithProj)
