@@ -25,6 +25,7 @@
 #include "terrain/SkippedTile.h"
 #include "terrain/TerrainHeight.h"
 #include "terrain/TileCache.h"
+#include "terrain/TileExtentCache.h"
 
 #include <array>
 #include <memory>
@@ -58,13 +59,7 @@ enum class ETerrainReading
 class CFineTileMemo
 {
 public:
-  // A file as stat() tells it apart from another, or from itself changed.
-  struct CIdentity
-  {
-    unsigned long long Device = 0, Inode = 0;
-    long long Size = 0, ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
-    bool operator==(const CIdentity&) const = default;
-  };
+  using CIdentity = CFileIdentity;
 
 private:
   friend class CTerrainSources;
