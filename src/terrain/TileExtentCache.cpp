@@ -350,8 +350,12 @@ std::string TileExtentText(const std::string& folder, const std::vector<CRemembe
     }
     out += '\n';
   }
-  out += "end " + Hex(Fnv1a(out)) + "\n";
-  return out;
+  return SealedTileExtentText(out);
+}
+
+std::string SealedTileExtentText(std::string_view body)
+{
+  return std::string(body) + "end " + Hex(Fnv1a(body)) + "\n";
 }
 
 bool ReadTileExtentText(std::string_view text, const std::string& folder,

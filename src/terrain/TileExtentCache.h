@@ -51,6 +51,8 @@ inline constexpr std::size_t MaxTileExtentBytes = std::size_t{32} << 20;
 std::string TileExtentText(const std::string& folder, const std::vector<CRememberedTile>& tiles);
 bool ReadTileExtentText(std::string_view text, const std::string& folder,
                         std::vector<CRememberedTile>& tiles);
+// A text with its last line, the sum over all before it, added.
+std::string SealedTileExtentText(std::string_view body);
 
 // Where the files are kept: $XDG_CACHE_HOME/vorlane, else
 // $HOME/.cache/vorlane (either only when an absolute path); empty without.
