@@ -5,6 +5,9 @@
 #   vorlane-cli IO91WM                             (no terrain tile; run from an empty folder)
 #   GeoConvert converting one point to MGRS        (a small peer)
 #   vorlane-cli --terrain data, one point on the sample SRTM tile
+#   vorlane-cli --terrain data IO91WM, no point on a tile, without a cache of
+#     the tiles' checks (its GeoTIFFs are checked through GDAL) and with one
+#     an earlier run left (GDAL is never loaded)
 #   vorlane-cli --datum ostn15, one point
 #   an empty C++ main                              (the floor)
 # for each vorlane-cli given, so two builds (before and after) sit side by side.
@@ -58,5 +61,10 @@ for cli in $CLIS; do
   echo "-- $cli"
   row "vorlane-cli IO91WM" "$cli" IO91WM
   row "vorlane-cli --terrain data (SRTM tile)" "$cli" --terrain "$ROOT/data" "36.6225 -84.29"
+  row "vorlane-cli --terrain data IO91WM, no cache" \
+    env XDG_CACHE_HOME=/nonexistent/vorlane-bench "$cli" --terrain "$ROOT/data" IO91WM
+  rm -rf "$WORK/cache"
+  row "vorlane-cli --terrain data IO91WM, cached" \
+    env XDG_CACHE_HOME="$WORK/cache" "$cli" --terrain "$ROOT/data" IO91WM
   row "vorlane-cli --datum ostn15" "$cli" --datum ostn15 "51.5 N 1.25 W"
 done

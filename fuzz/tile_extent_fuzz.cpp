@@ -1,7 +1,8 @@
 // The tile extents a folder's readers remember, read from arbitrary bytes:
 // as text, whatever is read writes back to the same entries and text; as the
-// cache file of a folder of two GeoTIFFs (where "@ID@" in the input stands
-// for the first tile's real file identity, so that entries can match it),
+// cache file of a folder of two GeoTIFFs (where "@FOLDER@" in the input
+// stands for the folder's real path as the file names it, and "@ID@" for the
+// first tile's file identity, so that the file and its entries can match),
 // the heights once every tile is checked, the tiles and the files passed
 // over are those of a reader without a cache, and a height found anywhere
 // before is one the file gives.
@@ -80,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string cacheText = text;
   for (std::size_t at; (at = cacheText.find("@ID@")) != std::string::npos;)
     cacheText.replace(at, 4, identity);
+  const std::string named = std::to_string(real.size()) + ":" + real;
+  for (std::size_t at; (at = cacheText.find("@FOLDER@")) != std::string::npos;)
+    cacheText.replace(at, 8, named);
   if (cacheText.rfind("vorlane tile extents 1\n", 0) == 0)
     cacheText = SealedTileExtentText(cacheText);
 
