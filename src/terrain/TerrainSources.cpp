@@ -680,8 +680,9 @@ void CTerrainSources::ReadFolder(const CFolderListing& listing, ETerrainReading 
         continue;
       }
     }
-    // An SRTM tile waits until a position needs its cell, unless the
-    // listing or the file's size says already that it cannot be one.
+    // An SRTM or Copernicus tile waits until a position needs its cell,
+    // unless the listing or (SRTM) the file's size says already that it
+    // cannot be one.
     const int named = NameCell(name);
     bool waits = named >= 0 && (entry->Type == DT_REG || entry->Type == DT_LNK ||
                                 entry->Type == DT_UNKNOWN);
