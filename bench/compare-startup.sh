@@ -5,6 +5,9 @@
 #   vorlane-cli IO91WM                             (no terrain tile; run from an empty folder)
 #   GeoConvert converting one point to MGRS        (a small peer)
 #   vorlane-cli --terrain data, one point on the sample SRTM tile
+#   vorlane-cli --terrain data IO91WM, no point on a tile, without a cache of
+#     the tiles' checks (its GeoTIFFs are checked through GDAL) and with one
+#     an earlier run left (GDAL is never loaded)
 #   vorlane-cli --datum ostn15, one point
 #   an empty C++ main                              (the floor)
 # for each vorlane-cli given, so two builds (before and after) sit side by side.
@@ -46,6 +49,10 @@ row() {
   printf '%-44s %16s ms %14s\n' "$name" "$mean" "$(instructions "$@")"
 }
 
+# What runs remember between them (the terrain folders' tile checks) is kept
+# here, never in the user's cache.
+export XDG_CACHE_HOME="$WORK/cache"
+
 # From an empty folder: the terrain folder defaults to the working one, and
 # tiles there would be read. The OSTN15 grid is found beside the program.
 mkdir "$WORK/run"
@@ -58,5 +65,10 @@ for cli in $CLIS; do
   echo "-- $cli"
   row "vorlane-cli IO91WM" "$cli" IO91WM
   row "vorlane-cli --terrain data (SRTM tile)" "$cli" --terrain "$ROOT/data" "36.6225 -84.29"
+  # Exported rather than set through env(1), whose exec callgrind would not follow.
+  export XDG_CACHE_HOME=/nonexistent/vorlane-bench
+  row "vorlane-cli --terrain data IO91WM, no cache" "$cli" --terrain "$ROOT/data" IO91WM
+  export XDG_CACHE_HOME="$WORK/cache"
+  row "vorlane-cli --terrain data IO91WM, cached" "$cli" --terrain "$ROOT/data" IO91WM
   row "vorlane-cli --datum ostn15" "$cli" --datum ostn15 "51.5 N 1.25 W"
 done

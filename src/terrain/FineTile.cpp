@@ -52,8 +52,7 @@ constexpr double MinLongitude = -180.0;
 constexpr double MaxLongitude = 180.0;
 // Tiles may reach half a post past the poles and the date line.
 constexpr double EdgeSlack = 1.0 / 60.0;    // degrees
-// Largest tile held as floats: 256 MiB, four times a 1 arc-second tile.
-constexpr std::int64_t MaxPosts = std::int64_t{64} << 20;
+constexpr std::int64_t MaxPosts = MaxFineTilePosts;
 
 void InstallOpenFiles();
 
@@ -649,6 +648,51 @@ bool ReadPrj(const std::string& directory, const std::string& name, OGRSpatialRe
   return read;
 }
 
+// The south-west corner a Copernicus DEM name gives (Copernicus_DSM_COG_10_
+// N51_00_W002_00_DEM.tif: 51, -2), the extension left to the caller. The
+// "_00" after each number is the corner's minutes, always whole degrees.
+bool CopernicusCorner(std::string_view name, int& latitude, int& longitude)
+{
+  const auto take = [&name](std::string_view part) {
+    if (name.size() < part.size() ||
+        !std::equal(part.begin(), part.end(), name.begin(), [](char a, char b) { return a == Lower(b); }))
+      return false;
+    name.remove_prefix(part.size());
+    return true;
+  };
+  const auto number = [&name](std::size_t digits, int& value) {
+    if (name.size() < digits || !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(digits), IsDigit))
+      return false;
+    value = 0;
+    for (std::size_t i = 0; i < digits; ++i)
+      value = value * 10 + (name[i] - '0');
+    name.remove_prefix(digits);
+    return true;
+  };
+  if (!take("copernicus_dsm_"))
+    return false;
+  take("cog_");
+  if (!take("10_") && !take("30_"))
+    return false;
+  const bool south = take("s");
+  if (!south && !take("n"))
+    return false;
+  int lat = 0;
+  if (!number(2, lat) || !take("_00_"))
+    return false;
+  const bool west = take("w");
+  if (!west && !take("e"))
+    return false;
+  int lon = 0;
+  if (!number(3, lon) || !take("_00_dem"))
+    return false;
+  if (!take(".tif") || !(name.empty() || (take("f") && name.empty())))
+    return false;
+  latitude = south ? -lat : lat;
+  longitude = west ? -lon : lon;
+  return true;
+}
+
 } // namespace
 
 bool IsSrtmTileName(const std::string& name)
@@ -663,6 +707,33 @@ bool IsSrtmTileName(const std::string& name)
   const char ew = Lower(rest[3]);
   return (ns == 'n' || ns == 's') && IsDigit(rest[1]) && IsDigit(rest[2]) &&
          (ew == 'e' || ew == 'w') && IsDigit(rest[4]) && IsDigit(rest[5]) && IsDigit(rest[6]);
+}
+
+bool IsCopernicusTileName(const std::string& name)
+{
+  int latitude = 0;
+  int longitude = 0;
+  return IsGeoTiffTileName(name) && CopernicusCorner(name, latitude, longitude);
+}
+
+bool TileNameCell(const std::string& name, int& latitude, int& longitude)
+{
+  int lat = 0;
+  int lon = 0;
+  if (IsSrtmTileName(name))
+  {
+    lat = (name[1] - '0') * 10 + (name[2] - '0');
+    lon = (name[4] - '0') * 100 + (name[5] - '0') * 10 + (name[6] - '0');
+    lat = Lower(name[0]) == 's' ? -lat : lat;
+    lon = Lower(name[3]) == 'w' ? -lon : lon;
+  }
+  else if (!IsGeoTiffTileName(name) || !CopernicusCorner(name, lat, lon))
+    return false;
+  if (lat < MinLatitude || lat >= MaxLatitude || lon < MinLongitude || lon >= MaxLongitude)
+    return false;
+  latitude = lat;
+  longitude = lon;
+  return true;
 }
 
 bool IsAsciiGridName(const std::string& name)

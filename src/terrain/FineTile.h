@@ -93,6 +93,14 @@ struct CFinePosts
 // but the OSTN15 grid file (Ostn15GridFileName), which is no elevation tile.
 bool IsSrtmTileName(const std::string& name);
 bool IsGeoTiffTileName(const std::string& name);
+// A Copernicus DEM tile's name, either case: "Copernicus_DSM_COG_10_N51_00_W002_00_DEM.tif"
+// (1 arc-second), "..._COG_30_..." (3 arc-second), the same without "COG_", or
+// ending ".tiff". Such a tile is a GeoTIFF too.
+bool IsCopernicusTileName(const std::string& name);
+// The whole-degree cell an SRTM or Copernicus name gives: the latitude and
+// longitude of its south-west corner (N51W001: 51, -1), within -90..89 and
+// -180..179. False for any other name, or a cell off the globe.
+bool TileNameCell(const std::string& name, int& latitude, int& longitude);
 // "*.asc" in any case; its coordinate system is in the same stem's ".prj"
 // (or ".PRJ"), named by AsciiGridPrjNames.
 bool IsAsciiGridName(const std::string& name);
@@ -114,6 +122,8 @@ std::string UnreadElevationReason(const std::string& name);
 // but a regular file is ever read, whatever the name becomes meanwhile.
 inline constexpr long long MaxAsciiGridBytes = 1LL << 30; // bytes: a 1 m, 5 km LIDAR tile is ~200 MB
 inline constexpr long long MaxPrjBytes = 64LL << 10;       // bytes
+// Most posts a usable tile has: 256 MiB as floats, four 1 arc-second tiles.
+inline constexpr long long MaxFineTilePosts = 64LL << 20;
 bool InspectFineTile(const std::string& directory, const std::string& name, CFineTileInfo& info,
                      std::string& reason);
 

@@ -197,6 +197,9 @@ struct CFolderTiles
     std::vector<CFineTileMemo::CIdentity> Sidecars; // an ASCII grid's .prj names
     std::shared_ptr<CFineTileReader> Reader;        // the window's, once used
     std::vector<int> Cells;                         // where it is registered
+    // Pending: Info is what an earlier run's check found, which says
+    // where the tile lies and nothing more.
+    bool Remembered = false;
   };
 
   std::string Directory;
@@ -211,9 +214,14 @@ struct CFolderTiles
   std::vector<CTile> Tiles;
   // Usable tiles by the whole-degree cell they reach into, finest first.
   std::unordered_map<int, std::vector<int>> Cells;
-  // Tiles left for later by the cell their name gives.
+  // Tiles left for later by the cell their name gives, and remembered ones
+  // by each cell an earlier check found them reaching into.
   std::unordered_map<int, std::vector<int>> PendingByName;
+  std::unordered_map<int, std::vector<int>> PendingByExtent;
   std::size_t PendingCount = 0;
+  // The checks of the tiles whose names give no cell, kept between runs;
+  // nullptr when the folder has none.
+  std::shared_ptr<CTileExtentCache> Extents;
   std::shared_ptr<const CGtopo30Catalogue> Catalogue;
   // NotRead and the failed tiles in name order, as each reader starts with
   // them; made again after a tile fails or changes.
@@ -224,21 +232,13 @@ struct CFolderTiles
 namespace
 {
 
-// The cell an SRTM name gives (N36W085: 36, -85), or -1 for any other name.
-int SrtmNameCell(const std::string& name)
+// The cell a tile's name gives (N36W085: 36, -85), or -1 for a name that
+// gives none.
+int NameCell(const std::string& name)
 {
-  if (!IsSrtmTileName(name))
-    return -1;
-  const int lat = (name[1] - '0') * 10 + (name[2] - '0');
-  const int lon = (name[4] - '0') * 100 + (name[5] - '0') * 10 + (name[6] - '0');
-  const bool south = name[0] == 'S' || name[0] == 's';
-  const bool west = name[3] == 'W' || name[3] == 'w';
-  const int signedLat = south ? -lat : lat;
-  const int signedLon = west ? -lon : lon;
-  if (signedLat < -static_cast<int>(PoleLatitude) || signedLat >= static_cast<int>(PoleLatitude) ||
-      signedLon < -static_cast<int>(HalfTurn) || signedLon >= static_cast<int>(HalfTurn))
-    return -1;
-  return CellKey(signedLat, signedLon);
+  int lat = 0;
+  int lon = 0;
+  return TileNameCell(name, lat, lon) ? CellKey(lat, lon) : -1;
 }
 
 // Posts a side of the two SRTM tile sizes; a file of another size is
@@ -316,6 +316,23 @@ bool FolderTimesSettled(const CFineTileMemo::CIdentity& identity)
     return false;
   const long long latest = std::max(identity.ModifiedSec, identity.ChangedSec);
   return latest + FolderSettleSeconds < static_cast<long long>(now.tv_sec);
+}
+
+// A usable tile's check as the cache keeps it.
+CRememberedTile RememberedOf(const CFolderTiles::CTile& t)
+{
+  CRememberedTile remembered;
+  remembered.Name = t.Name;
+  remembered.Identity = t.Identity;
+  remembered.Sidecars = t.Sidecars;
+  remembered.Info = t.Info;
+  remembered.Info.Path.clear();
+  remembered.Info.Projection.reset();
+  if (!remembered.Info.HasNoData)
+    remembered.Info.NoData = 0.0;
+  if (t.Info.Projection != nullptr)
+    remembered.System = t.Info.Projection->System();
+  return remembered;
 }
 
 } // namespace
@@ -765,15 +782,16 @@ void CTerrainSources::ReadFolder(const CFolderListing& listing, ETerrainReading 
         continue;
       }
     }
-    // An SRTM tile waits until a position needs its cell, unless the
-    // listing or the file's size says already that it cannot be one.
-    const int named = SrtmNameCell(name);
+    // An SRTM or Copernicus tile waits until a position needs its cell,
+    // unless the listing or (SRTM) the file's size says already that it
+    // cannot be one.
+    const int named = NameCell(name);
     bool waits = named >= 0 && (entry->Type == DT_REG || entry->Type == DT_LNK ||
                                 entry->Type == DT_UNKNOWN);
     if (waits && lookAtFiles)
       waits = tile.Stamped && S_ISREG(info.st_mode) &&
-              (EndsWithNoCase(name, ".zip") || info.st_size == SrtmThreeSecondBytes ||
-               info.st_size == SrtmOneSecondBytes);
+              (!IsSrtmTileName(name) || EndsWithNoCase(name, ".zip") ||
+               info.st_size == SrtmThreeSecondBytes || info.st_size == SrtmOneSecondBytes);
     if (waits)
     {
       folder.PendingByName[named].push_back(index);
@@ -782,12 +800,56 @@ void CTerrainSources::ReadFolder(const CFolderListing& listing, ETerrainReading 
     else
       checkNow.push_back(index);
   }
+  // A tile whose name gives no cell is checked now, unless an earlier run
+  // checked the very same file: it then waits, where that check found it,
+  // until a position needs one of its cells.
+  const auto rememberable = [](const CFolderTiles::CTile& tile) { return NameCell(tile.Name) < 0; };
+  if (std::any_of(folder.Tiles.begin(), folder.Tiles.end(), rememberable))
+    folder.Extents = std::make_shared<CTileExtentCache>(Directory);
   for (const int index : checkNow)
   {
     CFolderTiles::CTile& tile = folder.Tiles[static_cast<std::size_t>(index)];
+    if (rememberable(tile) && !tile.Stamped)
+    {
+      // Looked at before the check, so that a file changed meanwhile is
+      // never remembered as unchanged.
+      struct stat info{};
+      tile.Stamped = ::fstatat(listing.FolderFd, tile.Name.c_str(), &info, 0) == 0;
+      if (tile.Stamped)
+      {
+        tile.Identity = IdentityOf(info);
+        tile.Sidecars = SidecarIdentities(Directory, tile.Name);
+      }
+    }
+    const CRememberedTile* remembered =
+      rememberable(tile) && tile.Stamped ? folder.Extents->Find(tile.Name, tile.Identity, tile.Sidecars)
+                                         : nullptr;
+    if (remembered != nullptr)
+    {
+      tile.Info = remembered->Info;
+      tile.Info.Path = Directory + "/" + tile.Name;
+      tile.Remembered = true;
+      for (const int key : CellsOf(tile.Info))
+        folder.PendingByExtent[key].push_back(index);
+      ++folder.PendingCount;
+      continue;
+    }
     tile.State = InspectFineTile(Directory, tile.Name, tile.Info, tile.Reason)
                    ? CFolderTiles::EState::Usable
                    : CFolderTiles::EState::Failed;
+  }
+  if (folder.Extents != nullptr)
+  {
+    std::vector<CRememberedTile> kept;
+    for (const CFolderTiles::CTile& tile : folder.Tiles)
+      if (!rememberable(tile) || !tile.Stamped)
+        continue;
+      else if (tile.Remembered)
+        kept.push_back(*folder.Extents->Find(tile.Name, tile.Identity, tile.Sidecars));
+      else if (tile.State == CFolderTiles::EState::Usable)
+        kept.push_back(RememberedOf(tile));
+    folder.Extents->Replace(kept);
+    folder.Extents->Save();
   }
   for (int index = 0; index < static_cast<int>(folder.Tiles.size()); ++index)
     if (folder.Tiles[static_cast<std::size_t>(index)].State == CFolderTiles::EState::Usable)
@@ -855,20 +917,50 @@ bool CTerrainSources::Settle(int tile) const
   if (t.State != CFolderTiles::EState::Pending)
     return t.State == CFolderTiles::EState::Usable;
   --Folder->PendingCount;
-  if (!t.Stamped)
+  const bool remembered = t.Remembered;
+  std::vector<int> rememberedCells;
+  if (remembered)
+  {
+    // Looked at again, before the check, for what the cache is to keep.
+    rememberedCells = CellsOf(t.Info);
+    t.Remembered = false;
+    t.Stamped = StatIdentity(Directory + "/" + t.Name, t.Identity);
+    t.Sidecars = SidecarIdentities(Directory, t.Name);
+  }
+  else if (!t.Stamped)
     t.Stamped = StatIdentity(Directory + "/" + t.Name, t.Identity);
   std::string reason;
   if (!InspectFineTile(Directory, t.Name, t.Info, reason))
   {
     Fail(tile, reason);
+    if (remembered)
+    {
+      Folder->Extents->Drop(t.Name);
+      Folder->Extents->Save();
+    }
     return false;
   }
   t.State = CFolderTiles::EState::Usable;
   Register(tile);
+  if (remembered)
+  {
+    if (t.Stamped)
+      Folder->Extents->Put(RememberedOf(t));
+    else
+      Folder->Extents->Drop(t.Name);
+    Folder->Extents->Save();
+    // The cache said where the tile lies, and was wrong: it is believed no
+    // further, and every tile is checked so that none is missed.
+    if (t.Cells != rememberedCells)
+    {
+      SettleAll();
+      return true;
+    }
+  }
   // The name said where the tile lies; should the file say otherwise, the
   // cells about its name are no longer all that may hold it, and every tile
   // is checked so that none is missed.
-  if (const int named = SrtmNameCell(t.Name); named >= 0)
+  if (const int named = NameCell(t.Name); named >= 0)
   {
     const std::vector<int> around = CellsAround(named);
     for (const int key : t.Cells)
@@ -886,6 +978,7 @@ void CTerrainSources::SettleAll() const
   for (int tile = 0; tile < static_cast<int>(Folder->Tiles.size()) && Folder->PendingCount > 0; ++tile)
     Settle(tile);
   Folder->PendingByName.clear();
+  Folder->PendingByExtent.clear();
 }
 
 const std::vector<CSkippedTile>& CTerrainSources::Skipped() const
@@ -927,6 +1020,14 @@ std::vector<const CFineTileInfo*> CTerrainSources::TilesNear(double latitude, do
 
 const std::vector<int>* CTerrainSources::CellTiles(int key, bool verify)
 {
+  if (Folder->PendingCount > 0)
+    if (const auto pending = Folder->PendingByExtent.find(key); pending != Folder->PendingByExtent.end())
+    {
+      const std::vector<int> tiles = std::move(pending->second);
+      Folder->PendingByExtent.erase(pending);
+      for (const int tile : tiles)
+        Settle(tile);
+    }
   if (Folder->PendingCount > 0)
     for (const int around : CellsAround(key))
       if (const auto pending = Folder->PendingByName.find(around); pending != Folder->PendingByName.end())

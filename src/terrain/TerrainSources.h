@@ -8,9 +8,13 @@
 // bilinear in the four posts around the position; a void or missing post
 // among them hands the position on to the next tile, then to GTOPO30.
 // Positions are degrees (WGS84, north and east positive); heights whole
-// metres. An SRTM tile's name gives its cell, so it is opened (checked
-// through GDAL) only when a position in or beside its cell is asked for;
-// every other tile is checked when the folder is read. Failures are values:
+// metres. An SRTM or Copernicus tile's name gives its cell, so it is opened
+// (checked through GDAL) only when a position in or beside its cell is asked
+// for; should the file lie elsewhere, it is used where it lies, and every
+// tile is then checked. Every other tile is checked when the folder is read,
+// unless an earlier run checked the very same file (TileExtentCache.h): it
+// then waits, where that check found it, until a position in one of its
+// cells needs it, and is checked then. Failures are values:
 // a height's Kind is None when no source has the position, Sea where a
 // GTOPO30 tile holds its own NODATA value (-9999, or whatever its header
 // names); files that cannot be used are listed by Skipped(), as is a folder
@@ -25,6 +29,7 @@
 #include "terrain/SkippedTile.h"
 #include "terrain/TerrainHeight.h"
 #include "terrain/TileCache.h"
+#include "terrain/TileExtentCache.h"
 
 #include <array>
 #include <memory>
@@ -58,13 +63,7 @@ enum class ETerrainReading
 class CFineTileMemo
 {
 public:
-  // A file as stat() tells it apart from another, or from itself changed.
-  struct CIdentity
-  {
-    unsigned long long Device = 0, Inode = 0;
-    long long Size = 0, ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
-    bool operator==(const CIdentity&) const = default;
-  };
+  using CIdentity = CFileIdentity;
 
 private:
   friend class CTerrainSources;

@@ -1,10 +1,12 @@
 #include "CliRun.h"
+#include "support/CacheHome.h"
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace CliRun;
 
@@ -77,6 +79,49 @@ TEST(LoadedLibraries, EachRunLoadsOnlyWhatItNeeds)
       EXPECT_TRUE(AnyStartsWith(files, name)) << c.Arguments << " did not load " << name;
     for (const std::string& name : c.NotLoaded)
       EXPECT_FALSE(AnyStartsWith(files, name)) << c.Arguments << " loaded " << name;
+  }
+}
+
+// In the sample folder, whose GeoTIFFs are checked through GDAL, a run
+// remembers their checks: the next one loads no GDAL until a position falls
+// in their cells, and gives the same heights as the first.
+TEST(LoadedLibraries, ALaterRunTakesUnchangedTilesFromTheCacheWithoutGdal)
+{
+  const CCacheHome home;
+  const std::string cache = "XDG_CACHE_HOME='" + home.Dir() + "' ";
+  const auto run = [&](const std::string& arguments) {
+    return RunCli(cache + "LD_DEBUG=files '" + Cli + "' " + arguments, "", DataDir, "env");
+  };
+  const CRun first = run("IO91WM");
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  EXPECT_TRUE(AnyStartsWith(LoadedFiles(first.Err), "libgdal.so"));
+  const CRun second = run("IO91WM");
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  EXPECT_EQ(second.Out, first.Out);
+  ASSERT_TRUE(AnyStartsWith(LoadedFiles(second.Err), "libc.so"));
+  EXPECT_FALSE(AnyStartsWith(LoadedFiles(second.Err), "libgdal.so"));
+
+  // Where the GeoTIFFs lie (under the finer SRTM tile, so on the GeoTIFFs
+  // alone in a folder of their own), the heights are those of a run with no
+  // cache, and of tests/terrain/FineTileHeights.txt.
+  const CScratchFolder tiffs("vorlane-tiffs");
+  for (const char* name : {"jacksboro_east.tif", "jacksboro_west.tif"})
+    tiffs.Write(name, ReadFile(DataDir + "/" + name));
+  const std::string points = "--terrain '" + tiffs.Dir() +
+                             "' --fields height_m,height_source '36.545207114497487 -84.297430289701268' "
+                             "'36.603570331381952 -84.267017008465842' '36.451977003171137 -84.188639343266615'";
+  const CRun uncached = RunCli("XDG_CACHE_HOME=/nonexistent/vorlane-test '" + Cli + "' " + points, "", DataDir, "env");
+  ASSERT_EQ(uncached.Status, 0) << uncached.Err;
+  const std::vector<std::string> lines = Lines(uncached.Out);
+  ASSERT_EQ(lines.size(), 3u) << uncached.Out;
+  EXPECT_EQ(lines[0].rfind("612\tjacksboro_", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("774\tjacksboro_", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("369\tjacksboro_", 0), 0u) << lines[2];
+  for (int again = 0; again < 2; ++again)
+  {
+    const CRun cached = run(points);
+    EXPECT_EQ(cached.Out, uncached.Out);
+    EXPECT_TRUE(AnyStartsWith(LoadedFiles(cached.Err), "libgdal.so"));
   }
 }
 

@@ -3,6 +3,7 @@
 // is what checking every tile first would give; posts read a few rows at a
 // time are the whole tile's; the window's reader sees a tile changed on
 // disk between two requests though it keeps the folder's tiles.
+#include "terrain/FineTile.h"
 #include "terrain/TerrainSources.h"
 #include "terrain/TileFile.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -344,4 +347,102 @@ TEST(ManyTiles, ATileCutShortAfterItWasCheckedFailsAlikeBatchedOrNot)
   EXPECT_FALSE(plain.back().Source.empty()) << "the cut tile is named among the files passed over";
   for (std::size_t i = 0; i < plain.size(); ++i)
     ExpectSameHeight(batched[i], plain[i], "point " + std::to_string(i));
+
+TEST(ManyTiles, CopernicusNamesGiveTheirCellInEitherCase)
+{
+  const struct
+  {
+    const char* Name;
+    bool Copernicus;
+    bool HasCell;
+    int Latitude;
+    int Longitude;
+  } cases[] = {
+    {"Copernicus_DSM_COG_10_N51_00_W002_00_DEM.tif", true, true, 51, -2},
+    {"copernicus_dsm_cog_30_s14_00_w172_00_dem.TIF", true, true, -14, -172},
+    {"Copernicus_DSM_10_N00_00_E006_00_DEM.tif", true, true, 0, 6}, // as distributed, without COG_
+    {"COPERNICUS_DSM_30_S90_00_E179_00_DEM.TIFF", true, true, -90, 179},
+    {"N51W001.hgt", false, true, 51, -1},
+    {"Copernicus_DSM_COG_10_N90_00_E000_00_DEM.tif", true, false, 0, 0}, // off the globe
+    {"Copernicus_DSM_COG_10_N51_00_W180_00_DEM.tif", true, true, 51, -180},
+    {"Copernicus_DSM_COG_10_N51_00_E180_00_DEM.tif", true, false, 0, 0},
+    {"Copernicus_DSM_COG_20_N51_00_W002_00_DEM.tif", false, false, 0, 0},
+    {"Copernicus_DSM_COG_10_N51_30_W002_00_DEM.tif", false, false, 0, 0}, // not a whole degree
+    {"Copernicus_DSM_COG_10_N51_00_W02_00_DEM.tif", false, false, 0, 0},
+    {"Copernicus_DSM_COG_10_N51_00_W002_00_DEM.tif.aux.xml", false, false, 0, 0},
+    {"Copernicus_DSM_COG_10_N51_00_W002_00_DEM", false, false, 0, 0},
+    {"Copernicus_DSM_COG_10_N51_00_W002_00.tif", false, false, 0, 0},
+    {"xCopernicus_DSM_COG_10_N51_00_W002_00_DEM.tif", false, false, 0, 0},
+    {"Copernicus_DSM_COG_10_X51_00_W002_00_DEM.tif", false, false, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    int lat = 0;
+    int lon = 0;
+    EXPECT_EQ(IsCopernicusTileName(c.Name), c.Copernicus) << c.Name;
+    ASSERT_EQ(TileNameCell(c.Name, lat, lon), c.HasCell) << c.Name;
+    if (c.HasCell)
+    {
+      EXPECT_EQ(lat, c.Latitude) << c.Name;
+      EXPECT_EQ(lon, c.Longitude) << c.Name;
+    }
+  }
+}
+
+// Copernicus tiles as distributed in cloud-optimised form: posts on whole
+// degrees from the north-west corner, the south row and east column left to
+// the neighbours. A position checks only the tiles named for its cell and
+// those about it; a tile whose file lies elsewhere than its name says is
+// used where it lies, once its name's cell is asked for (and then every tile
+// is checked), as an SRTM tile is.
+TEST(ManyTiles, CopernicusTilesWaitForAPositionNearTheirNamedCell)
+{
+  const auto name = [](int lat, int lon) {
+    return "Copernicus_DSM_COG_30_N" + std::to_string(lat) + "_00_E0" + std::to_string(lon) + "_00_DEM.tif";
+  };
+  const auto write = [](const std::string& path, int north, int west) {
+    constexpr int Posts = 20;
+    constexpr double Step = 1.0 / Posts;
+    FineTiles::CGeoTiff tiff;
+    tiff.Rows = tiff.Cols = Posts;
+    const double gt[6] = {west - Step / 2, Step, 0.0, north + Step / 2, 0.0, -Step};
+    std::copy(gt, gt + 6, tiff.GeoTransform);
+    return FineTiles::WriteGeoTiff(path, tiff, [&](int r, int c) { return PlaneMetres(north - r * Step, west + c * Step); });
+  };
+  CTileFolder folder;
+  const std::string first = name(10, 10);
+  std::string second = name(10, 11);
+  std::transform(second.begin(), second.end(), second.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string damaged = name(50, 50);
+  const std::string misnamed = name(12, 10);
+  ASSERT_TRUE(write(folder.Path(first), 11, 10));
+  ASSERT_TRUE(write(folder.Path(second), 11, 11));
+  folder.Write(damaged, "not elevation data");
+  ASSERT_TRUE(write(folder.Path(misnamed), 31, 30));
+
+  for (const ETerrainReading reading : {ETerrainReading::Cached, ETerrainReading::PerRequest})
+  {
+    CTerrainSources eager(folder.Dir(), reading);
+    ASSERT_EQ(eager.FineTiles().size(), 3u);
+    const std::map<std::string, std::string> all = {{damaged, "GDAL cannot read it"}};
+    EXPECT_EQ(ByName(eager.Skipped()), all);
+
+    CTerrainSources lazy(folder.Dir(), reading);
+    EXPECT_TRUE(lazy.SkippedSoFar().empty());
+    const CTerrainHeight onPost = lazy.GetHeight(10.5, 10.5);
+    EXPECT_EQ(onPost.Source, first);
+    EXPECT_NEAR(onPost.Interpolated, PlaneMetres(10.5, 10.5), 1e-6);
+    // Between the first tile's last posts and the second's first ones.
+    EXPECT_NEAR(lazy.GetHeight(10.5, 10.99).Interpolated, PlaneMetres(10.5, 10.99), 1e-6);
+    EXPECT_TRUE(lazy.SkippedSoFar().empty());
+    EXPECT_EQ(lazy.GetHeight(30.5, 30.5).Kind, EHeightKind::None); // not yet found
+    EXPECT_EQ(lazy.GetHeight(12.5, 10.5).Kind, EHeightKind::None); // its name's cell
+    EXPECT_EQ(ByName(lazy.SkippedSoFar()), all);
+    const std::pair<double, double> points[] = {{30.5, 30.5}, {10.5, 10.5}, {10.0, 10.0}, {10.99, 11.99},
+                                                {11.0, 10.5}, {10.5, 11.0}, {10.25, 11.5}, {50.5, 50.5}};
+    for (const auto& [lat, lon] : points)
+      ExpectSameHeight(lazy.GetHeight(lat, lon), eager.GetHeight(lat, lon),
+                       std::to_string(lat) + " " + std::to_string(lon));
+    EXPECT_EQ(lazy.GetHeight(30.5, 30.5).Source, misnamed);
+  }
 }
