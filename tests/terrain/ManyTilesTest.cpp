@@ -347,6 +347,7 @@ TEST(ManyTiles, ATileCutShortAfterItWasCheckedFailsAlikeBatchedOrNot)
   EXPECT_FALSE(plain.back().Source.empty()) << "the cut tile is named among the files passed over";
   for (std::size_t i = 0; i < plain.size(); ++i)
     ExpectSameHeight(batched[i], plain[i], "point " + std::to_string(i));
+}
 
 TEST(ManyTiles, CopernicusNamesGiveTheirCellInEitherCase)
 {
