@@ -7,8 +7,9 @@
 // Angles in radians (north and east positive), lengths in metres; the origin
 // in degrees as a PROJ definition writes it.
 // Failures are values: false for a position PROJ would refuse (latitude
-// beyond the poles, longitude beyond half a turn, more than 150 degrees of
-// the ellipsoid's arc from the central meridian); nothing throws.
+// beyond the poles, more than 150 degrees of the ellipsoid's arc from the
+// central meridian), and for a longitude beyond half a turn (which PROJ
+// would wrap; no caller has one); nothing throws.
 // Immutable after construction: safe to share between threads.
 #pragma once
 

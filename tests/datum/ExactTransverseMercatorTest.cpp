@@ -50,6 +50,8 @@ public:
   explicit CProj(const std::string& definition)
     : Context(proj_context_create()), P(proj_create(Context, definition.c_str()))
   {
+    // Its refusals are the tests' business, not standard error's.
+    proj_log_level(Context, PJ_LOG_NONE);
   }
   ~CProj()
   {
@@ -187,7 +189,7 @@ TEST(ExactTransverseMercatorTest, OtherDefinitionsEqualPROJBitForBit)
       // A UTM zone, south, on WGS84.
       {6378137.0, 0.0066943799901413165, 0.9996, 0.0, 33.0, 500000.0, 10000000.0},
       // A very flat ellipsoid and a large scale.
-      {6400000.0, 0.05, 1.2, -35.25, 147.125, 0.0, 0.0},
+      {6400000.0, 0.05, 1.2, -35.25, 117.125, 0.0, 0.0},
   };
   for (const CTransverseMercatorDefinition& definition : definitions)
   {
@@ -202,28 +204,37 @@ TEST(ExactTransverseMercatorTest, OtherDefinitionsEqualPROJBitForBit)
   }
 }
 
-// Where PROJ refuses, so does the unit; no value comes out of a NaN.
+// Where PROJ refuses, so does the unit; no value comes out of a NaN. A
+// longitude beyond half a turn, which PROJ would wrap, is refused as well.
 TEST(ExactTransverseMercatorTest, RefusesWhatPROJRefuses)
 {
   const CExactTransverseMercator tm(NationalGrid);
+  const CProj proj(ProjText(NationalGrid));
+  ASSERT_TRUE(proj.Ready());
   struct CCase
   {
     const char* What;
-    double Lambda, Phi;
+    PJ_DIRECTION Direction;
+    double A, B; // longitude and latitude (radians), or easting and northing
+    bool ProjRefuses = true;
   };
-  const CCase forward[] = {
-      {"past the north pole", 0.0, 1.6},
-      {"past the south pole", 0.0, -1.6},
-      {"beyond 150 degrees of arc", 175.0 * DegToRad, 0.0},
-      {"beyond half a turn", 3.5, 0.5},
-      {"NaN latitude", 0.0, std::nan("")},
-      {"NaN longitude", std::nan(""), 0.5},
+  const CCase cases[] = {
+      {"past the north pole", PJ_FWD, 0.0, 1.6},
+      {"past the south pole", PJ_FWD, 0.0, -1.6},
+      {"beyond 150 degrees of arc", PJ_FWD, 87.9 * DegToRad, 0.0},
+      {"beyond half a turn", PJ_FWD, 3.5, 0.5, false},
+      {"NaN latitude", PJ_FWD, 0.0, std::nan("")},
+      {"NaN longitude", PJ_FWD, std::nan(""), 0.5},
+      {"beyond 150 degrees of arc", PJ_INV, 2e7, 0.0},
+      {"NaN easting", PJ_INV, std::nan(""), 0.0},
+      {"NaN northing", PJ_INV, 0.0, std::nan("")},
   };
-  double a = 0.0, b = 0.0;
-  for (const CCase& c : forward)
-    EXPECT_FALSE(tm.Forward(c.Lambda, c.Phi, a, b)) << c.What;
-  EXPECT_FALSE(tm.Inverse(1e9, 0.0, a, b)) << "beyond 150 degrees of arc";
-  EXPECT_FALSE(tm.Inverse(std::nan(""), 0.0, a, b)) << "NaN easting";
-  EXPECT_FALSE(tm.Inverse(0.0, std::nan(""), a, b)) << "NaN northing";
+  for (const CCase& c : cases)
+  {
+    double a = 0.0, b = 0.0;
+    EXPECT_EQ(!proj.Trans(c.Direction, c.A, c.B, a, b), c.ProjRefuses) << "PROJ itself: " << c.What;
+    const bool ours = c.Direction == PJ_FWD ? tm.Forward(c.A, c.B, a, b) : tm.Inverse(c.A, c.B, a, b);
+    EXPECT_FALSE(ours) << c.What;
+  }
 }
 } // namespace
