@@ -224,6 +224,10 @@ struct COstn15::CState
     __builtin_prefetch(south + 3);
     __builtin_prefetch(north);
     __builtin_prefetch(north + 3);
+    // g++ counts a prefetch as no effect: it finds this function pure and
+    // drops every call of it, prefetches and all, unless something here
+    // counts as one.
+    asm volatile("" ::: "memory");
   }
 
   // True with metres when the grid covers the point.
