@@ -177,13 +177,21 @@ struct COstn15::CState
     return {};
   }
 
+  // Where a position (radians) lies among the nodes, in steps from the
+  // south-west one; false beyond the grid.
+  static bool GridPlace(double lambda, double phi, double& x, double& y)
+  {
+    x = (lambda * RadToDegValue - GridWestDeg) / GridLonStepDeg;
+    y = (phi * RadToDegValue - GridSouthDeg) / GridLatStepDeg;
+    return x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1;
+  }
+
   // The shift at an OSGB36 position (radians), bilinear between the four
   // nodes around it as PROJ interpolates; false beyond the grid.
   bool ShiftAt(double lambda, double phi, double& shiftLon, double& shiftLat) const
   {
-    const double x = (lambda * RadToDegValue - GridWestDeg) / GridLonStepDeg;
-    const double y = (phi * RadToDegValue - GridSouthDeg) / GridLatStepDeg;
-    if (!(x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1))
+    double x = 0.0, y = 0.0;
+    if (!GridPlace(lambda, phi, x, y))
       return false;
     const int column = std::min(static_cast<int>(x), GridColumns - 2);
     const int row = std::min(static_cast<int>(y), GridRows - 2);
@@ -210,9 +218,8 @@ struct COstn15::CState
   // inverse's rounds stay within them or their neighbours.
   void Prefetch(double lambda, double phi) const
   {
-    const double x = (lambda * RadToDegValue - GridWestDeg) / GridLonStepDeg;
-    const double y = (phi * RadToDegValue - GridSouthDeg) / GridLatStepDeg;
-    if (Shifts.Nodes.empty() || !(x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1))
+    double x = 0.0, y = 0.0;
+    if (Shifts.Nodes.empty() || !GridPlace(lambda, phi, x, y))
       return;
     const int column = std::min(static_cast<int>(x), GridColumns - 2);
     const int row = std::min(static_cast<int>(y), GridRows - 2);
@@ -254,7 +261,9 @@ struct COstn15::CState
       if (std::fabs(missLon) <= InverseToleranceRad && std::fabs(missLat) <= InverseToleranceRad)
         break;
     }
-    if (!ShiftAt(osgbLambda, osgbPhi, shiftLon, shiftLat))
+    // The position found must itself lie on the grid; its shift is not needed.
+    double x = 0.0, y = 0.0;
+    if (!GridPlace(osgbLambda, osgbPhi, x, y))
       return false;
     return Projection.Forward(osgbLambda, osgbPhi, easting, northing);
   }
