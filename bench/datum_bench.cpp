@@ -1,8 +1,11 @@
 // Forward easting/northing through OSTN15: points spread over Great Britain in
 // random order (as bench/compare-peers.sh feeds them), points that stay in one
-// neighbourhood, and the Helmert chain for scale. Items are points.
+// neighbourhood, the National Grid projection alone, and the Helmert chain
+// for scale. Items are points.
+#include "datum/ExactTransverseMercator.h"
 #include "datum/Ostn15.h"
 #include "locator/Locator.h"
+#include "locator/LocatorConstants.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,6 +107,50 @@ void BM_HelmertGridMetresSpread(benchmark::State& state)
   state.SetItemsProcessed(state.iterations());
 }
 
+// The National Grid's projection alone, both ways, as OSTN15 uses it.
+const CExactTransverseMercator& NationalGridProjection()
+{
+  static const CExactTransverseMercator projection(
+      {AiryAMetres, AiryE2Value, NationalGridScaleFactor, NationalGridOriginLatDeg, NationalGridOriginLonDeg,
+       NationalGridFalseEastingMetres, NationalGridFalseNorthingMetres});
+  return projection;
+}
+
+void BM_NationalGridProjectionForward(benchmark::State& state)
+{
+  const std::vector<CPoint> points = SpreadPoints(100000);
+  std::size_t next = 0;
+  double easting = 0.0, northing = 0.0;
+  for (auto _ : state)
+  {
+    const CPoint& point = points[next];
+    next = next + 1 == points.size() ? 0 : next + 1;
+    benchmark::DoNotOptimize(NationalGridProjection().Forward(
+        point.Longitude * DegToRadValue, point.Latitude * DegToRadValue, easting, northing));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_NationalGridProjectionInverse(benchmark::State& state)
+{
+  std::mt19937 random(6);
+  std::uniform_real_distribution<double> easting(0.0, 700000.0);
+  std::uniform_real_distribution<double> northing(0.0, 1300000.0);
+  std::vector<CPoint> metres(100000);
+  for (CPoint& point : metres)
+    point = {northing(random), easting(random)};
+  std::size_t next = 0;
+  double longitude = 0.0, latitude = 0.0;
+  for (auto _ : state)
+  {
+    const CPoint& point = metres[next];
+    next = next + 1 == metres.size() ? 0 : next + 1;
+    benchmark::DoNotOptimize(
+        NationalGridProjection().Inverse(point.Longitude, point.Latitude, longitude, latitude));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_Ostn15Open(benchmark::State& state)
 {
   for (auto _ : state)
@@ -115,4 +162,6 @@ BENCHMARK(BM_Ostn15ToGridSpread)->MinTime(2.0);
 BENCHMARK(BM_Ostn15ToGridSpreadPrefetched)->MinTime(2.0);
 BENCHMARK(BM_Ostn15ToGridNearby);
 BENCHMARK(BM_HelmertGridMetresSpread);
+BENCHMARK(BM_NationalGridProjectionForward);
+BENCHMARK(BM_NationalGridProjectionInverse);
 BENCHMARK(BM_Ostn15Open)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "datum/Ostn15.h"
+#include "datum/ExactTransverseMercator.h"
 #include "datum/ShiftGridFile.h"
 
 #include "locator/FileReasons.h"
@@ -7,14 +8,12 @@
 #include "locator/Locator.h"
 #include "locator/LocatorConstants.h"
 
-#include "dynload/ProjApi.h"
 #include "dynload/TiffApi.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,17 +72,16 @@ private:
   TIFFErrorHandler Warning;
 };
 
-std::string ProjectionStep()
-{
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text.precision(17);
-  text << "+proj=tmerc +lat_0=" << NationalGridOriginLatDeg << " +lon_0=" << NationalGridOriginLonDeg
-       << " +k=" << NationalGridScaleFactor << " +x_0=" << NationalGridFalseEastingMetres
-       << " +y_0=" << NationalGridFalseNorthingMetres << " +a=" << AiryAMetres
-       << " +es=" << AiryE2Value;
-  return text.str();
-}
+// The National Grid's projection, as PROJ's "+proj=tmerc" with these values
+// computes it (to the last bit).
+constexpr CTransverseMercatorDefinition NationalGridProjection{
+    AiryAMetres,
+    AiryE2Value,
+    NationalGridScaleFactor,
+    NationalGridOriginLatDeg,
+    NationalGridOriginLonDeg,
+    NationalGridFalseEastingMetres,
+    NationalGridFalseNorthingMetres};
 
 // The nodes of the OSTN15 grid file (OSGB36): 661 x 1441, every 1/60 degree
 // of longitude from 9 W and 1/120 degree of latitude from 49 N. Checked when
@@ -147,53 +145,20 @@ bool OnNationalGridInWholeMetres(double easting, double northing)
 struct COstn15::CState
 {
   CLocator Helmert;
-  PJ_CONTEXT* Context = nullptr;
-  PJ* Projection = nullptr;
+  CExactTransverseMercator Projection{NationalGridProjection};
   // The grid's shifts at every node, read once: PROJ itself keeps only a
   // dozen of the file's compressed blocks, so points in no particular order
   // would cost a block's decompression each (about 0.7 ms).
   CShiftGrid Shifts;
-  std::string LastMessage;
-  std::string LoadError; // PROJ or libtiff could not be loaded
+  std::string LoadError; // libtiff could not be loaded
 
-  CState()
-  {
-    if (LoadProj(LoadError) == nullptr || LoadTiff(LoadError) == nullptr)
-      return;
-    Context = Proj().proj_context_create();
-    if (Context == nullptr)
-      return;
-    Proj().proj_context_set_enable_network(Context, 0);
-    // PROJ's messages go into the error text, not to stderr.
-    Proj().proj_log_func(Context, this, [](void* state, int, const char* message) {
-      if (message != nullptr)
-        static_cast<CState*>(state)->LastMessage = message;
-    });
-  }
-  ~CState()
-  {
-    if (Projection != nullptr)
-      Proj().proj_destroy(Projection);
-    if (Context != nullptr)
-      Proj().proj_context_destroy(Context);
-  }
-  CState(const CState&) = delete;
-  CState& operator=(const CState&) = delete;
+  CState() { LoadTiff(LoadError); }
 
-  bool Ready() const { return Projection != nullptr && !Shifts.Nodes.empty(); }
-
-  std::string PROJMessage() const
-  {
-    const char* text = Proj().proj_context_errno_string(Context, Proj().proj_context_errno(Context));
-    return LastMessage.empty() ? std::string(text != nullptr ? text : "") : LastMessage;
-  }
+  bool Ready() const { return !Shifts.Nodes.empty(); }
 
   // Empty when the grid file was read whole; else what went wrong.
   std::string Load(int gridFd)
   {
-    Projection = Proj().proj_create(Context, ProjectionStep().c_str());
-    if (Projection == nullptr)
-      return "PROJ refused the projection: " + PROJMessage();
     const CQuietTiff quiet;
     CShiftGrid grid = ReadShiftGrid(gridFd, {GridColumns, GridRows, GridWestDeg, GridSouthDeg,
                                              GridLonStepDeg, GridLatStepDeg});
@@ -212,13 +177,21 @@ struct COstn15::CState
     return {};
   }
 
+  // Where a position (radians) lies among the nodes, in steps from the
+  // south-west one; false beyond the grid.
+  static bool GridPlace(double lambda, double phi, double& x, double& y)
+  {
+    x = (lambda * RadToDegValue - GridWestDeg) / GridLonStepDeg;
+    y = (phi * RadToDegValue - GridSouthDeg) / GridLatStepDeg;
+    return x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1;
+  }
+
   // The shift at an OSGB36 position (radians), bilinear between the four
   // nodes around it as PROJ interpolates; false beyond the grid.
   bool ShiftAt(double lambda, double phi, double& shiftLon, double& shiftLat) const
   {
-    const double x = (lambda * RadToDegValue - GridWestDeg) / GridLonStepDeg;
-    const double y = (phi * RadToDegValue - GridSouthDeg) / GridLatStepDeg;
-    if (!(x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1))
+    double x = 0.0, y = 0.0;
+    if (!GridPlace(lambda, phi, x, y))
       return false;
     const int column = std::min(static_cast<int>(x), GridColumns - 2);
     const int row = std::min(static_cast<int>(y), GridRows - 2);
@@ -245,9 +218,8 @@ struct COstn15::CState
   // inverse's rounds stay within them or their neighbours.
   void Prefetch(double lambda, double phi) const
   {
-    const double x = (lambda * RadToDegValue - GridWestDeg) / GridLonStepDeg;
-    const double y = (phi * RadToDegValue - GridSouthDeg) / GridLatStepDeg;
-    if (Shifts.Nodes.empty() || !(x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1))
+    double x = 0.0, y = 0.0;
+    if (Shifts.Nodes.empty() || !GridPlace(lambda, phi, x, y))
       return;
     const int column = std::min(static_cast<int>(x), GridColumns - 2);
     const int row = std::min(static_cast<int>(y), GridRows - 2);
@@ -259,6 +231,10 @@ struct COstn15::CState
     __builtin_prefetch(south + 3);
     __builtin_prefetch(north);
     __builtin_prefetch(north + 3);
+    // g++ counts a prefetch as no effect: it finds this function pure and
+    // drops every call of it, prefetches and all, unless something here
+    // counts as one.
+    asm volatile("" ::: "memory");
   }
 
   // True with metres when the grid covers the point.
@@ -285,32 +261,25 @@ struct COstn15::CState
       if (std::fabs(missLon) <= InverseToleranceRad && std::fabs(missLat) <= InverseToleranceRad)
         break;
     }
-    if (!ShiftAt(osgbLambda, osgbPhi, shiftLon, shiftLat))
+    // The position found must itself lie on the grid; its shift is not needed.
+    double x = 0.0, y = 0.0;
+    if (!GridPlace(osgbLambda, osgbPhi, x, y))
       return false;
-    Proj().proj_errno_reset(Projection);
-    const PJ_COORD out =
-        Proj().proj_trans(Projection, PJ_FWD, Proj().proj_coord(osgbLambda, osgbPhi, 0.0, 0.0));
-    if (Proj().proj_errno(Projection) != 0 || !std::isfinite(out.xy.x) || !std::isfinite(out.xy.y))
-      return false;
-    easting = out.xy.x;
-    northing = out.xy.y;
-    return true;
+    return Projection.Forward(osgbLambda, osgbPhi, easting, northing);
   }
 
   bool Reverse(double easting, double northing, double& latitude, double& longitude) const
   {
     if (!Ready())
       return false;
-    Proj().proj_errno_reset(Projection);
-    const PJ_COORD osgb =
-        Proj().proj_trans(Projection, PJ_INV, Proj().proj_coord(easting, northing, 0.0, 0.0));
-    if (Proj().proj_errno(Projection) != 0 || !std::isfinite(osgb.lp.lam) || !std::isfinite(osgb.lp.phi))
+    double osgbLambda = 0.0, osgbPhi = 0.0;
+    if (!Projection.Inverse(easting, northing, osgbLambda, osgbPhi))
       return false;
     double shiftLon = 0.0, shiftLat = 0.0;
-    if (!ShiftAt(osgb.lp.lam, osgb.lp.phi, shiftLon, shiftLat))
+    if (!ShiftAt(osgbLambda, osgbPhi, shiftLon, shiftLat))
       return false;
-    latitude = (osgb.lp.phi + shiftLat) * RadToDegValue;
-    longitude = (osgb.lp.lam + shiftLon) * RadToDegValue;
+    latitude = (osgbPhi + shiftLat) * RadToDegValue;
+    longitude = (osgbLambda + shiftLon) * RadToDegValue;
     return true;
   }
 
@@ -367,10 +336,10 @@ COstn15::COstn15(const std::vector<std::string>& candidates)
       continue;
     }
     auto state = std::make_unique<CState>();
-    if (state->Context == nullptr)
+    if (!state->LoadError.empty())
     {
       ::close(fd);
-      tried += shown + " (" + (state->LoadError.empty() ? "PROJ could not start" : state->LoadError) + ")";
+      tried += shown + " (" + state->LoadError + ")";
       continue;
     }
     // Every node is read while loading: the file is not needed after.

@@ -1,5 +1,5 @@
 // COstn15: the National Grid through OSTN15, the Ordnance Survey's grid
-// transformation, with PROJ and the shift grid file shipped in data/.
+// transformation, with the shift grid file shipped in data/.
 // WGS84 positions are taken as ETRS89 (as the Ordnance Survey's own converters
 // do), shifted to OSGB36 with the grid and projected with the National Grid's
 // Transverse Mercator; the reverse for grid metres and references read.
@@ -8,7 +8,7 @@
 // grid file was found, every call gives the Helmert chain of CLocator instead
 // (to the last digit) and says so in Datum.
 // Failures are values: Valid false; nothing throws.
-// Not thread-safe: each object owns one PROJ context; use one object per thread.
+// Not thread-safe: use one object per thread.
 #pragma once
 
 #include <memory>
@@ -66,7 +66,8 @@ public:
   // says of each candidate what it is ("a loop of links", "not a regular
   // file (a folder)", ...). The TIFF reader's messages are kept off stderr.
   // Points are then interpolated from those nodes as PROJ does (to 0.1 mm)
-  // and projected with PROJ's National Grid Transverse Mercator.
+  // and projected with the National Grid's Transverse Mercator exactly as
+  // PROJ's "+proj=tmerc" projects them (datum/ExactTransverseMercator.h).
   explicit COstn15(const std::vector<std::string>& candidates);
   ~COstn15();
   COstn15(COstn15&& other) noexcept;

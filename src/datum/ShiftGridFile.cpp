@@ -5,10 +5,12 @@
 #include "locator/LocatorConstants.h"
 
 #include <libdeflate.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -423,3 +425,29 @@ CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
       }
   return grid;
 }
+
+namespace
+{
+constexpr std::size_t LargePageBytes = std::size_t(2) << 20;
+}
+
+void* AllocateLargePages(std::size_t bytes)
+{
+  if (bytes < LargePageBytes)
+  {
+    void* memory = std::malloc(bytes == 0 ? 1 : bytes);
+    if (memory == nullptr)
+      throw std::bad_alloc();
+    return memory;
+  }
+  // Whole pages from a page's boundary, or the kernel cannot map them large.
+  const std::size_t rounded = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
+  void* memory = std::aligned_alloc(LargePageBytes, rounded);
+  if (memory == nullptr)
+    throw std::bad_alloc();
+  // Only advice: without large pages the memory works as any other.
+  ::madvise(memory, rounded, MADV_HUGEPAGE);
+  return memory;
+}
+
+void FreeLargePages(void* memory) noexcept { std::free(memory); }

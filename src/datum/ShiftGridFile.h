@@ -7,8 +7,33 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
+
+// Memory for a grid's nodes in 2 MB pages where the system lends them:
+// points in no order touch the nodes all over, and with small pages nearly
+// every point's nodes miss the address translation cache too.
+void* AllocateLargePages(std::size_t bytes);
+void FreeLargePages(void* memory) noexcept;
+
+template <typename T>
+struct CLargePageAllocator
+{
+  using value_type = T;
+  CLargePageAllocator() = default;
+  template <typename U>
+  CLargePageAllocator(const CLargePageAllocator<U>&) noexcept
+  {
+  }
+  T* allocate(std::size_t count) { return static_cast<T*>(AllocateLargePages(count * sizeof(T))); }
+  void deallocate(T* memory, std::size_t) noexcept { FreeLargePages(memory); }
+  template <typename U>
+  bool operator==(const CLargePageAllocator<U>&) const noexcept
+  {
+    return true;
+  }
+};
 
 // The layout the caller expects: nodes from the south-west corner, degrees.
 struct CShiftGridLayout
@@ -26,7 +51,7 @@ struct CShiftGrid
   // The file's own float32 values, longitude's then latitude's for each node,
   // Rows x Columns from the south-west: a node's two shifts share a cache
   // line, and the grid takes half the memory of radians in doubles.
-  std::vector<float> Nodes;
+  std::vector<float, CLargePageAllocator<float>> Nodes;
   // Each band's values times its factor are radians, east positive.
   double LonFactor = 0.0;
   double LatFactor = 0.0;

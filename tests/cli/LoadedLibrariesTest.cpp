@@ -65,8 +65,9 @@ TEST(LoadedLibraries, EachRunLoadsOnlyWhatItNeeds)
     {"--fields irish_grid '53.35 N 6.26 W'", "O 15", {all[1]}, {all[0], all[3], all[4]}},
     {"--terrain '" + DataDir + "' --fields height_m,height_source '36.6225 -84.29'", "565\tN36W085.hgt.zip", {all[0]},
      {all[3], all[4]}},
-    {"--datum ostn15 --fields ngr,datum '51.5 N 1.25 W'", "\tostn15", {all[1], all[2]},
-     {all[0], all[3], all[4]}},
+    // OSTN15 reads its grid with libtiff and projects without PROJ.
+    {"--datum ostn15 --fields ngr,datum '51.5 N 1.25 W'", "\tostn15", {all[2]},
+     {all[0], all[1], all[3], all[4]}},
   };
   for (const CCase& c : cases)
   {
@@ -163,7 +164,7 @@ TEST(LoadedLibraries, ALibraryThatDoesNotLoadIsAReasonNotACrash)
 
   const CRun ostn15 = RunCli(environment + " '" + Cli + "' --datum ostn15 '51.5 N 1.25 W'", "", DataDir, "env");
   EXPECT_EQ(ostn15.Status, 2);
-  EXPECT_NE(ostn15.Err.find("PROJ could not be loaded: "), std::string::npos) << ostn15.Err;
+  EXPECT_NE(ostn15.Err.find("libtiff could not be loaded: "), std::string::npos) << ostn15.Err;
 
   const CRun irish = RunCli(environment + " '" + Cli + "' --fields irish_grid,maidenhead '53.35 N 6.26 W'", "",
                             DataDir, "env");

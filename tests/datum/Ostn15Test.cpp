@@ -451,7 +451,7 @@ TEST(Ostn15SearchTest, LooksInTheWorkingFolderThenBesideTheProgramThenTheDataFol
   EXPECT_EQ(DatumName(EDatum::Helmert), "helmert");
 }
 
-// Moving an open grid keeps it working (one PROJ context travels with it).
+// Moving an open grid keeps it working (its nodes travel with it).
 TEST(Ostn15MoveTest, MovedGridStillTransforms)
 {
   COstn15 first({GridPath});
