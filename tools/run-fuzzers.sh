@@ -18,7 +18,7 @@ SECONDS_EACH="$1"
 shift
 PARALLEL="${PARALLEL:-2}"
 BUILD=build-fuzz
-ALL="fuzz_locator fuzz_window fuzz_sites fuzz_terrain fuzz_fine_tiles fuzz_pasted fuzz_cli fuzz_cli_options fuzz_ostn15 fuzz_gpsd fuzz_wsjtx fuzz_logger_rotor fuzz_adif fuzz_edi fuzz_site_files fuzz_ascii_grids fuzz_sky_time fuzz_mbtiles fuzz_natural_earth"
+ALL="fuzz_locator fuzz_window fuzz_sites fuzz_terrain fuzz_fine_tiles fuzz_pasted fuzz_cli fuzz_cli_options fuzz_ostn15 fuzz_gpsd fuzz_wsjtx fuzz_logger_rotor fuzz_adif fuzz_edi fuzz_site_files fuzz_ascii_grids fuzz_sky_time fuzz_mbtiles fuzz_natural_earth fuzz_tile_extents"
 TARGETS="${*:-$ALL}"
 
 # Through ccache when there is one, as the other builds.
