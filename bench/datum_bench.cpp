@@ -49,6 +49,14 @@ const COstn15& Grid()
   return grid;
 }
 
+// The points one after another, round and round; next is where the turn is.
+const CPoint& InTurn(const std::vector<CPoint>& points, std::size_t& next)
+{
+  const CPoint& point = points[next];
+  next = next + 1 == points.size() ? 0 : next + 1;
+  return point;
+}
+
 void ToGrid(benchmark::State& state, const std::vector<CPoint>& points)
 {
   if (!Grid().IsAvailable())
@@ -59,8 +67,7 @@ void ToGrid(benchmark::State& state, const std::vector<CPoint>& points)
   std::size_t next = 0;
   for (auto _ : state)
   {
-    const CPoint& point = points[next];
-    next = next + 1 == points.size() ? 0 : next + 1;
+    const CPoint& point = InTurn(points, next);
     benchmark::DoNotOptimize(Grid().ToGrid(point.Latitude, point.Longitude));
   }
   state.SetItemsProcessed(state.iterations());
@@ -78,8 +85,7 @@ void ToGridPrefetched(benchmark::State& state, const std::vector<CPoint>& points
   std::size_t next = 0;
   for (auto _ : state)
   {
-    const CPoint& point = points[next];
-    next = next + 1 == points.size() ? 0 : next + 1;
+    const CPoint& point = InTurn(points, next);
     Grid().Prefetch(points[next].Latitude, points[next].Longitude);
     benchmark::DoNotOptimize(Grid().ToGrid(point.Latitude, point.Longitude));
   }
@@ -100,19 +106,16 @@ void BM_HelmertGridMetresSpread(benchmark::State& state)
   int easting = 0, northing = 0;
   for (auto _ : state)
   {
-    const CPoint& point = points[next];
-    next = next + 1 == points.size() ? 0 : next + 1;
+    const CPoint& point = InTurn(points, next);
     benchmark::DoNotOptimize(CLocator(point.Latitude, point.Longitude).GetGridMetres(easting, northing));
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 // The National Grid's projection alone, both ways, as OSTN15 uses it.
-const CExactTransverseMercator& NationalGridProjection()
+const CExactTransverseMercator& NationalGridTm()
 {
-  static const CExactTransverseMercator projection(
-      {AiryAMetres, AiryE2Value, NationalGridScaleFactor, NationalGridOriginLatDeg, NationalGridOriginLonDeg,
-       NationalGridFalseEastingMetres, NationalGridFalseNorthingMetres});
+  static const CExactTransverseMercator projection(NationalGridProjection);
   return projection;
 }
 
@@ -123,9 +126,8 @@ void BM_NationalGridProjectionForward(benchmark::State& state)
   double easting = 0.0, northing = 0.0;
   for (auto _ : state)
   {
-    const CPoint& point = points[next];
-    next = next + 1 == points.size() ? 0 : next + 1;
-    benchmark::DoNotOptimize(NationalGridProjection().Forward(
+    const CPoint& point = InTurn(points, next);
+    benchmark::DoNotOptimize(NationalGridTm().Forward(
         point.Longitude * DegToRadValue, point.Latitude * DegToRadValue, easting, northing));
   }
   state.SetItemsProcessed(state.iterations());
@@ -143,10 +145,9 @@ void BM_NationalGridProjectionInverse(benchmark::State& state)
   double longitude = 0.0, latitude = 0.0;
   for (auto _ : state)
   {
-    const CPoint& point = metres[next];
-    next = next + 1 == metres.size() ? 0 : next + 1;
+    const CPoint& point = InTurn(metres, next);
     benchmark::DoNotOptimize(
-        NationalGridProjection().Inverse(point.Longitude, point.Latitude, longitude, latitude));
+        NationalGridTm().Inverse(point.Longitude, point.Latitude, longitude, latitude));
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -72,17 +72,6 @@ private:
   TIFFErrorHandler Warning;
 };
 
-// The National Grid's projection, as PROJ's "+proj=tmerc" with these values
-// computes it (to the last bit).
-constexpr CTransverseMercatorDefinition NationalGridProjection{
-    AiryAMetres,
-    AiryE2Value,
-    NationalGridScaleFactor,
-    NationalGridOriginLatDeg,
-    NationalGridOriginLonDeg,
-    NationalGridFalseEastingMetres,
-    NationalGridFalseNorthingMetres};
-
 // The nodes of the OSTN15 grid file (OSGB36): 661 x 1441, every 1/60 degree
 // of longitude from 9 W and 1/120 degree of latitude from 49 N. Checked when
 // the file is read, from its size and georeferencing.

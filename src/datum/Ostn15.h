@@ -11,6 +11,9 @@
 // Not thread-safe: use one object per thread.
 #pragma once
 
+#include "datum/ExactTransverseMercator.h"
+#include "locator/LocatorConstants.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +28,17 @@ enum class EDatum
 
 // "helmert" or "ostn15", the names vorlane-cli reads and writes.
 std::string_view DatumName(EDatum datum);
+
+// The National Grid's projection, as PROJ's "+proj=tmerc" with these values
+// computes it (to the last bit).
+inline constexpr CTransverseMercatorDefinition NationalGridProjection{
+    AiryAMetres,
+    AiryE2Value,
+    NationalGridScaleFactor,
+    NationalGridOriginLatDeg,
+    NationalGridOriginLonDeg,
+    NationalGridFalseEastingMetres,
+    NationalGridFalseNorthingMetres};
 
 // Looked for as every shipped data file is (locator/DataFiles.h).
 inline constexpr char Ostn15GridFileName[] = "uk_os_OSTN15_NTv2_OSGBtoETRS.tif";

@@ -26,9 +26,6 @@ EBatchedReadWay CBatchedReads::Way() const
   return EBatchedReadWay::Ring;
 }
 
-namespace
-{
-// All of one read, or false; restarts after a signal and after a short read.
 bool ReadWhole(CBatchedRead& read)
 {
   std::size_t done = 0;
@@ -42,9 +39,9 @@ bool ReadWhole(CBatchedRead& read)
       return false;
     done += static_cast<std::size_t>(got);
   }
+  read.Done = true;
   return true;
 }
-} // namespace
 
 void CBatchedReads::Run(std::vector<CBatchedRead>& reads)
 {

@@ -30,6 +30,10 @@ enum class EBatchedReadWay
   Pread, // one pread per read
 };
 
+// One read done alone, all of it: restarts after a signal and after a short
+// read; false (Done left false) when the file ends first or cannot be read.
+bool ReadWhole(CBatchedRead& read);
+
 class CBatchedReads
 {
 public:

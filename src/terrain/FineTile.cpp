@@ -962,22 +962,8 @@ CRawSrtmFile::~CRawSrtmFile()
 
 bool CRawSrtmFile::ReadRawRows(int firstRow, int rows, std::vector<unsigned char>& bytes) const
 {
-  if (Fd < 0 || firstRow < 0 || rows <= 0 || firstRow + rows > Info.Rows)
-    return false;
-  const std::size_t wanted = static_cast<std::size_t>(rows) * static_cast<std::size_t>(Info.Cols) * 2;
-  bytes.resize(wanted);
-  const off_t offset = static_cast<off_t>(firstRow) * Info.Cols * 2;
-  std::size_t done = 0;
-  while (done < wanted)
-  {
-    const ssize_t got = ::pread(Fd, bytes.data() + done, wanted - done, offset + static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
+  CBatchedRead read;
+  return BatchRawRows(firstRow, rows, bytes, read) && ReadWhole(read);
 }
 
 bool CRawSrtmFile::BatchRawRows(int firstRow, int rows, std::vector<unsigned char>& bytes,

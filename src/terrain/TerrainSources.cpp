@@ -391,8 +391,7 @@ public:
 
   void Ask(int tile, int row) override
   {
-    if (HeldTile == tile || Asked.size() >= MaxAsked || !ReadsRows(tile) ||
-        Kinds[static_cast<std::size_t>(tile)] == ETileKind::RowsReadWhole)
+    if (HeldTile == tile || Asked.size() >= MaxAsked || !ReadsRows(tile))
       return;
     const CFineTileInfo& t = Folder.Tiles[tile].Info;
     if (row < 0 || row >= t.Rows)
@@ -538,7 +537,7 @@ private:
     const CFineTileInfo& t = Folder.Tiles[tile].Info;
     if (kind == ETileKind::Unknown)
       kind = IsRawSrtmTile(t) ? ETileKind::Rows : ETileKind::Whole;
-    return kind != ETileKind::Whole && RowReads[static_cast<std::size_t>(tile)] < WholeAfterRowReads(t);
+    return kind == ETileKind::Rows && RowReads[static_cast<std::size_t>(tile)] < WholeAfterRowReads(t);
   }
 
   std::size_t SlotOf(int tile, int row) const

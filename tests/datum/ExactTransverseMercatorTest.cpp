@@ -2,6 +2,7 @@
 // a dense lattice reaching well beyond the National Grid, both ways, for the
 // National Grid and for other origins and ellipsoids; and PROJ's refusals.
 #include "datum/ExactTransverseMercator.h"
+#include "datum/Ostn15.h"
 #include "locator/LocatorConstants.h"
 
 #include <gtest/gtest.h>
@@ -76,13 +77,7 @@ private:
   PJ* P;
 };
 
-const CTransverseMercatorDefinition NationalGrid{AiryAMetres,
-                                                 AiryE2Value,
-                                                 NationalGridScaleFactor,
-                                                 NationalGridOriginLatDeg,
-                                                 NationalGridOriginLonDeg,
-                                                 NationalGridFalseEastingMetres,
-                                                 NationalGridFalseNorthingMetres};
+const CTransverseMercatorDefinition& NationalGrid = NationalGridProjection;
 
 struct CLattice
 {
