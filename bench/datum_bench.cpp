@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,29 @@ void ToGridPrefetched(benchmark::State& state, const std::vector<CPoint>& points
   state.SetItemsProcessed(state.iterations());
 }
 
+// As vorlane-cli's blocks of lines go: a block's points at once.
+void BM_Ostn15ToGridManySpread(benchmark::State& state)
+{
+  if (!Grid().IsAvailable())
+  {
+    state.SkipWithError(Grid().GetError().c_str());
+    return;
+  }
+  constexpr std::size_t Block = 64;
+  std::vector<CLatLon> positions;
+  for (const CPoint& point : SpreadPoints(Block * 1563))
+    positions.push_back({point.Latitude, point.Longitude});
+  std::vector<CGridMetres> metres(Block);
+  std::size_t first = 0;
+  for (auto _ : state)
+  {
+    Grid().ToGridMany(std::span(positions).subspan(first, Block), metres);
+    benchmark::DoNotOptimize(metres.data());
+    first = first + 2 * Block > positions.size() ? 0 : first + Block;
+  }
+  state.SetItemsProcessed(state.iterations() * Block);
+}
+
 void BM_Ostn15ToGridSpread(benchmark::State& state) { ToGrid(state, SpreadPoints(100000)); }
 void BM_Ostn15ToGridSpreadPrefetched(benchmark::State& state)
 {
@@ -161,6 +185,7 @@ void BM_Ostn15Open(benchmark::State& state)
 
 BENCHMARK(BM_Ostn15ToGridSpread)->MinTime(2.0);
 BENCHMARK(BM_Ostn15ToGridSpreadPrefetched)->MinTime(2.0);
+BENCHMARK(BM_Ostn15ToGridManySpread)->MinTime(2.0);
 BENCHMARK(BM_Ostn15ToGridNearby);
 BENCHMARK(BM_HelmertGridMetresSpread);
 BENCHMARK(BM_NationalGridProjectionForward);

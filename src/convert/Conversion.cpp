@@ -8,13 +8,18 @@
 #include "paths/Path.h"
 #include "sites/Point.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace
 {
 const std::string TerrainErrorText = "Error";
 const std::string NoLocationReason = "no valid location";
+// Positions held for one ReadLookUps at most; those beyond are worked out
+// alone, so a caller that never calls it holds no more than this.
+constexpr std::size_t MaxGridAhead = 256;
 
 // One "now" for every conversion of the program's run, so that two
 // conversions of one location agree and a run's lines share one instant.
@@ -163,6 +168,7 @@ CConversion::CConversion(CConversionOptions options, const std::vector<EField>& 
   : Options(std::move(options)), Reader(Options.From), Grid(grid),
     SkyInstant(Options.SkyInstant.value_or(RunStart()))
 {
+  SetDatum(Options.Datum, grid);
   for (EField field : fields)
   {
     Need[static_cast<int>(field)] = true;
@@ -238,13 +244,29 @@ void CConversion::PrefetchLookUps(const CRecord& record)
   if (!record.Valid)
     return;
   if (GridLater())
-    Grid->Prefetch(record.Latitude, record.Longitude);
+  {
+    // A new block begins once the last one was worked out.
+    if (!GridAheadResults.empty())
+    {
+      GridAhead.clear();
+      GridAheadResults.clear();
+      GridAheadTaken = 0;
+    }
+    if (GridAhead.size() < MaxGridAhead)
+      GridAhead.push_back({record.Latitude, record.Longitude});
+  }
   if (Terrain)
     Terrain->Prefetch(record.Latitude, record.Longitude);
 }
 
 void CConversion::ReadLookUps()
 {
+  if (GridLater() && !GridAhead.empty() && GridAheadResults.empty())
+  {
+    GridAheadResults.resize(GridAhead.size());
+    Grid->GridReferences(GridAhead, Needs(EField::Ngr) ? std::optional<int>(Options.NgrDigits) : std::nullopt,
+                         GridAheadResults);
+  }
   if (Terrain)
     Terrain->ReadAhead();
 }
@@ -278,11 +300,12 @@ void CConversion::SetDatum(EDatum datum, const COstn15* grid)
 {
   Options.Datum = datum;
   Grid = grid;
+  GridInUse = Options.Datum == EDatum::Ostn15 && Grid != nullptr && Grid->IsAvailable();
 }
 
 bool CConversion::UsesOstn15() const
 {
-  return Options.Datum == EDatum::Ostn15 && Grid != nullptr && Grid->IsAvailable();
+  return GridInUse;
 }
 
 EDatum CConversion::ReadThroughGrid(CLocator& location) const
@@ -355,14 +378,21 @@ bool CConversion::Describe(CLocator& location, CRecord& record)
 
 void CConversion::DescribeOstn15Grid(CRecord& record)
 {
-  CGridReferenceText grid =
-      Needs(EField::Ngr) ? Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits)
-                         : Grid->WholeGridMetres(record.Latitude, record.Longitude);
-  record.Ngr = std::move(grid.Text);
+  CGridReferenceText worked;
+  CGridReferenceText* grid = &worked;
+  // Taken only for the very position it was worked out for.
+  const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  if (GridAheadTaken < GridAheadResults.size() && same(GridAhead[GridAheadTaken].Latitude, record.Latitude) &&
+      same(GridAhead[GridAheadTaken].Longitude, record.Longitude))
+    grid = &GridAheadResults[GridAheadTaken++];
+  else
+    worked = Needs(EField::Ngr) ? Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits)
+                                : Grid->WholeGridMetres(record.Latitude, record.Longitude);
+  std::swap(record.Ngr, grid->Text);
   record.Grid.reset();
-  if (grid.Valid)
-    record.Grid = CEastingNorthing{grid.Easting, grid.Northing};
-  record.GridDatum = grid.Datum;
+  if (grid->Valid)
+    record.Grid = CEastingNorthing{grid->Easting, grid->Northing};
+  record.GridDatum = grid->Datum;
 }
 
 bool CConversion::DescribeAllBut(CLocator& location, CRecord& record, bool gridLater)

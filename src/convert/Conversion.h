@@ -194,8 +194,9 @@ class CConversion
 public:
   // Only the fields listed are computed. The terrain reader is made at the
   // first height looked up and kept: which tiles exist is learnt once.
-  // grid, the caller's, must outlive the conversion; it is used when the
-  // options choose OSTN15 and it is available.
+  // grid, the caller's, must outlive the conversion, and its availability
+  // is taken once here; it is used when the options choose OSTN15 and it is
+  // available.
   CConversion(CConversionOptions options, const std::vector<EField>& fields,
               const COstn15* grid = nullptr);
   ~CConversion();
@@ -280,6 +281,12 @@ private:
   bool NeedGroup[FieldGroupCount] = {};
   CLocationReader Reader;
   const COstn15* Grid = nullptr;
+  bool GridInUse = false; // UsesOstn15, asked several times a line
+  // The OSTN15 grid results of the records prefetched since the last
+  // ReadLookUps, worked out together there and taken in the same order.
+  std::vector<CLatLon> GridAhead;
+  std::vector<CGridReferenceText> GridAheadResults;
+  std::size_t GridAheadTaken = 0;
   CLocator Home;
   CLocator Location; // the input being converted
   bool HomeIsSet = false;

@@ -1,5 +1,6 @@
 #include "datum/Ostn15.h"
 #include "datum/ExactTransverseMercator.h"
+#include "datum/ShiftGridCache.h"
 #include "datum/ShiftGridFile.h"
 
 #include "locator/FileReasons.h"
@@ -13,7 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +85,8 @@ constexpr double GridWestDeg = -9.0;
 constexpr double GridSouthDeg = 49.0;
 constexpr double GridLonStepDeg = 1.0 / 60.0;
 constexpr double GridLatStepDeg = 1.0 / 120.0;
+constexpr CShiftGridLayout GridLayout{GridColumns, GridRows, GridWestDeg, GridSouthDeg, GridLonStepDeg,
+                                      GridLatStepDeg};
 // The shift's inverse is found as PROJ finds it: by iteration, until the
 // step is below this (radians, some 6 micrometres) or after this many rounds.
 constexpr double InverseToleranceRad = 1e-12;
@@ -139,23 +145,36 @@ struct COstn15::CState
   // dozen of the file's compressed blocks, so points in no particular order
   // would cost a block's decompression each (about 0.7 ms).
   CShiftGrid Shifts;
-  std::string LoadError; // libtiff could not be loaded
-
-  CState() { LoadTiff(LoadError); }
 
   bool Ready() const { return !Shifts.Nodes.empty(); }
 
-  // Empty when the grid file was read whole; else what went wrong.
+  // Decodes the grid file's nodes and takes them as Take does; empty when
+  // they are in use, else what went wrong.
   std::string Load(int gridFd)
   {
+    std::string error;
+    if (LoadTiff(error) == nullptr)
+      return error;
     const CQuietTiff quiet;
-    CShiftGrid grid = ReadShiftGrid(gridFd, {GridColumns, GridRows, GridWestDeg, GridSouthDeg,
-                                             GridLonStepDeg, GridLatStepDeg});
+    return Take(ReadShiftGrid(gridFd, GridLayout));
+  }
+
+  // Takes the nodes when every one is plausible and the probes agree with
+  // the Helmert chain; empty then, else what is wrong (nothing is taken).
+  std::string Take(CShiftGrid grid)
+  {
     if (!grid.Error.empty())
       return grid.Error;
+    const auto plausible = [&grid](size_t at) {
+      return (std::fabs(grid.ShiftLon(at)) <= MaxNodeShiftRad) & (std::fabs(grid.ShiftLat(at)) <= MaxNodeShiftRad);
+    };
+    // All nodes at once, which the compiler can do several at a time; the
+    // first wrong one only once there is one.
+    size_t wrong = 0;
     for (size_t at = 0; at < grid.Nodes.size() / 2; ++at)
-      if (!(std::fabs(grid.ShiftLon(at)) <= MaxNodeShiftRad &&
-            std::fabs(grid.ShiftLat(at)) <= MaxNodeShiftRad))
+      wrong += plausible(at) ? 0 : 1;
+    for (size_t at = 0; wrong > 0 && at < grid.Nodes.size() / 2; ++at)
+      if (!plausible(at))
       {
         const size_t y = at / GridColumns;
         const size_t x = at % GridColumns;
@@ -163,7 +182,10 @@ struct COstn15::CState
                Degrees(GridWestDeg + double(x) * GridLonStepDeg) + " E (corrupt file?)";
       }
     Shifts = std::move(grid);
-    return {};
+    std::string fault = Probe();
+    if (!fault.empty())
+      Shifts = CShiftGrid();
+    return fault;
   }
 
   // Where a position (radians) lies among the nodes, in steps from the
@@ -175,9 +197,20 @@ struct COstn15::CState
     return x >= 0.0 && x <= GridColumns - 1 && y >= 0.0 && y <= GridRows - 1;
   }
 
+  // The four nodes around a position, in radians: a position's rounds
+  // nearly always stay among the same four.
+  struct CCell
+  {
+    size_t SouthWest = SIZE_MAX; // the south-west node's index; none yet
+    // South-west, south-east, north-west, north-east; longitude's then latitude's.
+    double Lon[4] = {};
+    double Lat[4] = {};
+  };
+
   // The shift at an OSGB36 position (radians), bilinear between the four
-  // nodes around it as PROJ interpolates; false beyond the grid.
-  bool ShiftAt(double lambda, double phi, double& shiftLon, double& shiftLat) const
+  // nodes around it as PROJ interpolates; false beyond the grid. cell keeps
+  // the nodes last used, fetched again only when the position leaves them.
+  bool ShiftAt(double lambda, double phi, CCell& cell, double& shiftLon, double& shiftLat) const
   {
     double x = 0.0, y = 0.0;
     if (!GridPlace(lambda, phi, x, y))
@@ -187,19 +220,24 @@ struct COstn15::CState
     const double fx = x - column;
     const double fy = y - row;
     const size_t southWest = static_cast<size_t>(row) * GridColumns + static_cast<size_t>(column);
-    const size_t northWest = southWest + GridColumns;
-    const float* south = Shifts.Nodes.data() + 2 * southWest;
-    const float* north = Shifts.Nodes.data() + 2 * northWest;
-    // band 0 the longitude's, 1 the latitude's; each node's value in radians first.
-    const auto blend = [&](size_t band, double factor) {
-      const double sw = south[band] * factor;
-      const double se = south[band + 2] * factor;
-      const double nw = north[band] * factor;
-      const double ne = north[band + 2] * factor;
-      return (1.0 - fy) * ((1.0 - fx) * sw + fx * se) + fy * ((1.0 - fx) * nw + fx * ne);
+    if (southWest != cell.SouthWest)
+    {
+      const float* south = Shifts.Nodes.data() + 2 * southWest;
+      const float* north = south + 2 * GridColumns;
+      // Each node holds the longitude's shift, then the latitude's.
+      const float* nodes[4] = {south, south + 2, north, north + 2};
+      for (int corner = 0; corner < 4; ++corner)
+      {
+        cell.Lon[corner] = nodes[corner][0] * Shifts.LonFactor;
+        cell.Lat[corner] = nodes[corner][1] * Shifts.LatFactor;
+      }
+      cell.SouthWest = southWest;
+    }
+    const auto blend = [fx, fy](const double (&v)[4]) {
+      return (1.0 - fy) * ((1.0 - fx) * v[0] + fx * v[1]) + fy * ((1.0 - fx) * v[2] + fx * v[3]);
     };
-    shiftLon = blend(0, Shifts.LonFactor);
-    shiftLat = blend(1, Shifts.LatFactor);
+    shiftLon = blend(cell.Lon);
+    shiftLat = blend(cell.Lat);
     return true;
   }
 
@@ -226,35 +264,83 @@ struct COstn15::CState
     asm volatile("" ::: "memory");
   }
 
-  // True with metres when the grid covers the point.
-  bool Forward(double latitude, double longitude, double& easting, double& northing) const
+  // Grid metres of many positions (degrees), each as ToGrid gives them. The
+  // inverse's rounds of a few positions are worked in step: each round waits
+  // on the one before, and the processor fills those waits with the others'.
+  void ForwardMany(std::span<const CLatLon> positions, std::span<CGridMetres> out) const
   {
-    if (!Ready())
-      return false;
-    const double lambda = longitude * DegToRadValue;
-    const double phi = latitude * DegToRadValue;
-    double shiftLon = 0.0, shiftLat = 0.0;
-    if (!ShiftAt(lambda, phi, shiftLon, shiftLat))
-      return false;
-    // The OSGB36 position whose shift lands on the ETRS89 one.
-    double osgbLambda = lambda - shiftLon;
-    double osgbPhi = phi - shiftLat;
-    for (int i = 0; i < InverseMaxIterations; ++i)
+    for (const CLatLon& position : positions)
+      Prefetch(position.Longitude * DegToRadValue, position.Latitude * DegToRadValue);
+    for (size_t first = 0; first < positions.size(); first += PositionsInStep)
     {
-      if (!ShiftAt(osgbLambda, osgbPhi, shiftLon, shiftLat))
-        return false;
-      const double missLon = osgbLambda + shiftLon - lambda;
-      const double missLat = osgbPhi + shiftLat - phi;
-      osgbLambda -= missLon;
-      osgbPhi -= missLat;
-      if (std::fabs(missLon) <= InverseToleranceRad && std::fabs(missLat) <= InverseToleranceRad)
+      const size_t count = std::min(PositionsInStep, positions.size() - first);
+      ForwardInStep(positions.subspan(first, count), out.subspan(first, count));
+    }
+  }
+
+  static constexpr size_t PositionsInStep = 4;
+
+  void ForwardInStep(std::span<const CLatLon> positions, std::span<CGridMetres> out) const
+  {
+    double lambda[PositionsInStep], phi[PositionsInStep];
+    double osgbLambda[PositionsInStep], osgbPhi[PositionsInStep];
+    bool inArea[PositionsInStep], shifted[PositionsInStep], running[PositionsInStep];
+    CCell cells[PositionsInStep];
+    const size_t count = positions.size();
+    for (size_t k = 0; k < count; ++k)
+    {
+      // Written so that a NaN fails too.
+      inArea[k] = InNationalGridArea(positions[k].Latitude, positions[k].Longitude);
+      lambda[k] = positions[k].Longitude * DegToRadValue;
+      phi[k] = positions[k].Latitude * DegToRadValue;
+      double shiftLon = 0.0, shiftLat = 0.0;
+      shifted[k] = inArea[k] && Ready() && ShiftAt(lambda[k], phi[k], cells[k], shiftLon, shiftLat);
+      // The OSGB36 position whose shift lands on the ETRS89 one.
+      osgbLambda[k] = lambda[k] - shiftLon;
+      osgbPhi[k] = phi[k] - shiftLat;
+      running[k] = shifted[k];
+    }
+    for (int round = 0; round < InverseMaxIterations; ++round)
+    {
+      bool any = false;
+      for (size_t k = 0; k < count; ++k)
+      {
+        if (!running[k])
+          continue;
+        double shiftLon = 0.0, shiftLat = 0.0;
+        if (!ShiftAt(osgbLambda[k], osgbPhi[k], cells[k], shiftLon, shiftLat))
+        {
+          running[k] = shifted[k] = false;
+          continue;
+        }
+        const double missLon = osgbLambda[k] + shiftLon - lambda[k];
+        const double missLat = osgbPhi[k] + shiftLat - phi[k];
+        osgbLambda[k] -= missLon;
+        osgbPhi[k] -= missLat;
+        running[k] = !(std::fabs(missLon) <= InverseToleranceRad && std::fabs(missLat) <= InverseToleranceRad);
+        any = any || running[k];
+      }
+      if (!any)
         break;
     }
-    // The position found must itself lie on the grid; its shift is not needed.
-    double x = 0.0, y = 0.0;
-    if (!GridPlace(osgbLambda, osgbPhi, x, y))
-      return false;
-    return Projection.Forward(osgbLambda, osgbPhi, easting, northing);
+    for (size_t k = 0; k < count; ++k)
+    {
+      CGridMetres& result = out[k];
+      result = {};
+      if (!inArea[k])
+        continue;
+      // The position found must itself lie on the grid; its shift is not needed.
+      double x = 0.0, y = 0.0;
+      if (shifted[k] && GridPlace(osgbLambda[k], osgbPhi[k], x, y) &&
+          Projection.Forward(osgbLambda[k], osgbPhi[k], result.Easting, result.Northing))
+      {
+        result.Datum = EDatum::Ostn15;
+        result.Valid = OnNationalGridInWholeMetres(result.Easting, result.Northing);
+        continue;
+      }
+      HelmertMetres(positions[k].Latitude, positions[k].Longitude, result.Easting, result.Northing);
+      result.Valid = OnNationalGrid(result.Easting, result.Northing);
+    }
   }
 
   bool Reverse(double easting, double northing, double& latitude, double& longitude) const
@@ -265,7 +351,8 @@ struct COstn15::CState
     if (!Projection.Inverse(easting, northing, osgbLambda, osgbPhi))
       return false;
     double shiftLon = 0.0, shiftLat = 0.0;
-    if (!ShiftAt(osgbLambda, osgbPhi, shiftLon, shiftLat))
+    CCell cell;
+    if (!ShiftAt(osgbLambda, osgbPhi, cell, shiftLon, shiftLat))
       return false;
     latitude = (osgbPhi + shiftLat) * RadToDegValue;
     longitude = (osgbLambda + shiftLon) * RadToDegValue;
@@ -287,9 +374,11 @@ struct COstn15::CState
     for (double latitude = ProbeSouthDeg; latitude <= ProbeNorthDeg; latitude += ProbeLatStepDeg)
       for (double longitude = ProbeWestDeg; longitude <= ProbeEastDeg; longitude += ProbeLonStepDeg)
       {
-        double easting = 0.0, northing = 0.0;
-        if (!Forward(latitude, longitude, easting, northing))
+        CGridMetres metres;
+        ForwardMany({{{latitude, longitude}}}, {&metres, 1});
+        if (metres.Datum != EDatum::Ostn15)
           return "no shift near " + Degrees(latitude) + " " + Degrees(longitude);
+        const double easting = metres.Easting, northing = metres.Northing;
         double helmertEasting = 0.0, helmertNorthing = 0.0;
         HelmertMetres(latitude, longitude, helmertEasting, helmertNorthing);
         if (!(std::fabs(easting - helmertEasting) <= PlausibleShiftMetres &&
@@ -324,18 +413,25 @@ COstn15::COstn15(const std::vector<std::string>& candidates)
       tried += shown + " (" + (error ? "not found" : reason) + ")";
       continue;
     }
+    struct stat info;
+    const CFileIdentity identity = ::fstat(fd, &info) == 0 ? FileIdentityOf(info) : CFileIdentity{};
+    char* real = ::realpath(shown.c_str(), nullptr);
+    const std::string cachePath = real != nullptr ? ShiftGridCachePath(real) : std::string();
+    std::free(real);
+    // The nodes decoded by an earlier run, when it read this very file; else
+    // every node is read from the file (not needed after) and kept for later runs.
     auto state = std::make_unique<CState>();
-    if (!state->LoadError.empty())
+    CShiftGrid cached;
+    std::string fault = "not remembered";
+    if (ReadCachedShiftGrid(cachePath, identity, GridLayout, cached))
+      fault = state->Take(std::move(cached));
+    if (!fault.empty())
     {
-      ::close(fd);
-      tried += shown + " (" + state->LoadError + ")";
-      continue;
+      fault = state->Load(fd);
+      if (fault.empty())
+        CacheShiftGrid(cachePath, identity, GridLayout, state->Shifts);
     }
-    // Every node is read while loading: the file is not needed after.
-    std::string fault = state->Load(fd);
     ::close(fd);
-    if (fault.empty())
-      fault = state->Probe();
     if (!fault.empty())
     {
       tried += shown + " (" + fault + ")";
@@ -371,18 +467,17 @@ void COstn15::Prefetch(double latitude, double longitude) const
 CGridMetres COstn15::ToGrid(double latitude, double longitude) const
 {
   CGridMetres result;
-  // Written so that a NaN fails too.
-  if (State == nullptr || !InNationalGridArea(latitude, longitude))
-    return result;
-  if (State->Forward(latitude, longitude, result.Easting, result.Northing))
-  {
-    result.Datum = EDatum::Ostn15;
-    result.Valid = OnNationalGridInWholeMetres(result.Easting, result.Northing);
-    return result;
-  }
-  State->HelmertMetres(latitude, longitude, result.Easting, result.Northing);
-  result.Valid = OnNationalGrid(result.Easting, result.Northing);
+  ToGridMany({{{latitude, longitude}}}, {&result, 1});
   return result;
+}
+
+void COstn15::ToGridMany(std::span<const CLatLon> positions, std::span<CGridMetres> out) const
+{
+  const size_t count = std::min(positions.size(), out.size());
+  if (State != nullptr)
+    State->ForwardMany(positions.first(count), out.first(count));
+  else
+    std::fill_n(out.begin(), count, CGridMetres{});
 }
 
 CGeoPosition COstn15::FromGrid(double easting, double northing) const
@@ -406,13 +501,46 @@ CGeoPosition COstn15::FromGrid(double easting, double northing) const
 CGridReferenceText COstn15::WriteGridReference(double latitude, double longitude, int digits) const
 {
   CGridReferenceText result;
+  GridReferences({{{latitude, longitude}}}, digits, {&result, 1});
+  return result;
+}
+
+CGridReferenceText COstn15::WholeGridMetres(double latitude, double longitude) const
+{
+  CGridReferenceText result;
+  GridReferences({{{latitude, longitude}}}, std::nullopt, {&result, 1});
+  return result;
+}
+
+void COstn15::GridReferences(std::span<const CLatLon> positions, std::optional<int> digits,
+                             std::span<CGridReferenceText> out) const
+{
+  constexpr size_t InTurn = 64;
+  CGridMetres metres[InTurn];
+  const size_t count = std::min(positions.size(), out.size());
+  for (size_t first = 0; first < count; first += InTurn)
+  {
+    const size_t turn = std::min(InTurn, count - first);
+    ToGridMany(positions.subspan(first, turn), {metres, turn});
+    for (size_t k = 0; k < turn; ++k)
+    {
+      const CLatLon& position = positions[first + k];
+      out[first + k] = digits ? ReferenceFromMetres(metres[k], position, *digits)
+                              : WholeMetresFromMetres(metres[k]);
+    }
+  }
+}
+
+CGridReferenceText COstn15::ReferenceFromMetres(const CGridMetres& metres, const CLatLon& position,
+                                                int digits) const
+{
+  CGridReferenceText result;
   if (State == nullptr)
     return result;
-  const CGridMetres metres = ToGrid(latitude, longitude);
   if (metres.Datum == EDatum::Helmert)
   {
     // The Helmert writer itself, so that the fallback is exactly the default.
-    CLocator location(latitude, longitude);
+    CLocator location(position.Latitude, position.Longitude);
     result.Valid =
         GetGridReferenceAndMetres(location, digits, result.Text, result.Easting, result.Northing) != 0;
     return result;
@@ -439,12 +567,11 @@ CGridReferenceText COstn15::WriteGridReference(double latitude, double longitude
   return result;
 }
 
-CGridReferenceText COstn15::WholeGridMetres(double latitude, double longitude) const
+CGridReferenceText COstn15::WholeMetresFromMetres(const CGridMetres& metres) const
 {
   CGridReferenceText result;
   if (State == nullptr)
     return result;
-  const CGridMetres metres = ToGrid(latitude, longitude);
   result.Datum = metres.Datum;
   result.Valid = metres.Valid;
   if (!metres.Valid)

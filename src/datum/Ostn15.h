@@ -15,6 +15,8 @@
 #include "locator/LocatorConstants.h"
 
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,13 @@ inline constexpr CTransverseMercatorDefinition NationalGridProjection{
 
 // Looked for as every shipped data file is (locator/DataFiles.h).
 inline constexpr char Ostn15GridFileName[] = "uk_os_OSTN15_NTv2_OSGBtoETRS.tif";
+
+// A WGS84 position in degrees, north and east positive.
+struct CLatLon
+{
+  double Latitude = 0.0;
+  double Longitude = 0.0;
+};
 
 struct CGridMetres
 {
@@ -99,6 +108,10 @@ public:
   // (the same limits as CLocator's grid reference; through OSTN15, metres
   // that round to the grid's edge count as on it).
   CGridMetres ToGrid(double latitude, double longitude) const;
+  // ToGrid of each position into out (as many as both hold), in about half
+  // the time for a few dozen positions at once: their nodes are asked from
+  // memory together and their shifts worked in step.
+  void ToGridMany(std::span<const CLatLon> positions, std::span<CGridMetres> out) const;
   // Changes no result: asks the memory early for the grid nodes that ToGrid
   // of this position will read, for a caller with other work to do meanwhile
   // (points in no order miss the caches on the 15 MB of nodes).
@@ -112,11 +125,22 @@ public:
   // The same without the text (left empty): the whole metres, whether they
   // are on the grid, and the datum that gave them.
   CGridReferenceText WholeGridMetres(double latitude, double longitude) const;
+  // Either of the two for each position into out (as many as both hold):
+  // WriteGridReference's with digits, WholeGridMetres's without; worked
+  // together as ToGridMany works them.
+  void GridReferences(std::span<const CLatLon> positions, std::optional<int> digits,
+                      std::span<CGridReferenceText> out) const;
   // Reads a grid reference as CLocator does (the south-west corner of the
   // square it names); Valid false for a text CLocator does not accept.
   CGeoPosition ReadGridReference(const std::string& text) const;
 
 private:
+  // The results of WriteGridReference and WholeGridMetres from the metres
+  // ToGrid gave for the position.
+  CGridReferenceText ReferenceFromMetres(const CGridMetres& metres, const CLatLon& position,
+                                         int digits) const;
+  CGridReferenceText WholeMetresFromMetres(const CGridMetres& metres) const;
+
   struct CState;
   std::unique_ptr<CState> State;
   std::string Path;

@@ -19,7 +19,6 @@
 
 namespace
 {
-constexpr double ArcSecondsPerDegree = 3600.0;
 // Beyond this a block is not one of a grid's (bytes); stops a damaged header
 // from asking for gigabytes.
 constexpr uint64_t MaxBlockBytes = 64u << 20;
@@ -186,6 +185,33 @@ std::string CheckLayout(TIFF* tiff, const CShiftGridLayout& layout)
   return {};
 }
 
+// Replaces each byte with the sum (mod 256) of itself and all before it.
+// Sixteen at a time: a byte at a time, each add waits on the one before.
+void RunningSums(uint8_t* bytes, size_t count)
+{
+  using CSixteen = uint8_t __attribute__((vector_size(16)));
+  constexpr size_t Width = sizeof(CSixteen);
+  const CSixteen zero = {};
+  CSixteen carry = {}; // the sum so far, in every lane
+  size_t i = 0;
+  for (; i + Width <= count; i += Width)
+  {
+    CSixteen v;
+    std::memcpy(&v, bytes + i, Width);
+    // Lane k gains lane k-1, then k-2 and k-3, ...: a prefix sum in four steps.
+    v += __builtin_shuffle(v, zero, CSixteen{16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    v += __builtin_shuffle(v, zero, CSixteen{16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+    v += __builtin_shuffle(v, zero, CSixteen{16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    v += __builtin_shuffle(v, zero, CSixteen{16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7});
+    v += carry;
+    std::memcpy(bytes + i, &v, Width);
+    carry = __builtin_shuffle(v, CSixteen{15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15});
+  }
+  uint8_t sum = i > 0 ? bytes[i - 1] : 0;
+  for (; i < count; ++i)
+    bytes[i] = sum = static_cast<uint8_t>(sum + bytes[i]);
+}
+
 // Undoes the floating-point predictor on one decoded row of `values` floats,
 // from `row` into `out`: bytes were differenced `stride` apart, after each
 // value's bytes had been split into planes, most significant first. The
@@ -194,11 +220,7 @@ void UndoFloatPredictor(uint8_t* row, size_t values, size_t stride, float* out)
 {
   const size_t bytes = values * sizeof(float);
   if (stride == 1)
-  {
-    uint8_t sum = 0;
-    for (size_t i = 0; i < bytes; ++i)
-      row[i] = sum = static_cast<uint8_t>(sum + row[i]);
-  }
+    RunningSums(row, bytes);
   else
     for (size_t i = stride; i < bytes; ++i)
       row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
@@ -382,10 +404,9 @@ CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
     return grid;
   }
   const size_t nodes = size_t(layout.Columns) * size_t(layout.Rows);
-  grid.Nodes.assign(2 * nodes, 0.0F);
-  const double toRadians = DegToRadValue / ArcSecondsPerDegree;
-  grid.LatFactor = toRadians;
-  grid.LonFactor = bands.WestPositive ? -toRadians : toRadians;
+  grid.Nodes.resize(2 * nodes);
+  grid.LatFactor = ShiftRadPerArcSecond;
+  grid.LonFactor = bands.WestPositive ? -ShiftRadPerArcSecond : ShiftRadPerArcSecond;
   const uint32_t columns = static_cast<uint32_t>(layout.Columns);
   const uint32_t rows = static_cast<uint32_t>(layout.Rows);
   for (uint32_t top = 0; top < rows; top += reader.BlockHeight)
@@ -412,7 +433,7 @@ CShiftGrid ReadShiftGrid(int fd, const CShiftGridLayout& layout)
           for (uint32_t x = 0; x < width; ++x)
           {
             const float value = in[x * step];
-            finite = finite && std::isfinite(value);
+            finite &= std::isfinite(value);
             to[2 * x] = value;
           }
           if (!finite)

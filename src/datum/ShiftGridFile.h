@@ -6,9 +6,12 @@
 // Failures are values: an empty Error means every node was read and finite.
 #pragma once
 
+#include "locator/LocatorConstants.h"
+
 #include <cstddef>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Memory for a grid's nodes in 2 MB pages where the system lends them:
@@ -28,12 +31,29 @@ struct CLargePageAllocator
   }
   T* allocate(std::size_t count) { return static_cast<T*>(AllocateLargePages(count * sizeof(T))); }
   void deallocate(T* memory, std::size_t) noexcept { FreeLargePages(memory); }
+  // Left unset when made without a value: a grid's nodes are all written as
+  // its file is read, and zeroing megabytes first costs a millisecond.
+  template <typename U>
+  void construct(U* at) noexcept
+  {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* at, Arguments&&... arguments)
+  {
+    ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
   template <typename U>
   bool operator==(const CLargePageAllocator<U>&) const noexcept
   {
     return true;
   }
 };
+
+// Radians per arc-second: each band's factor (the longitude's negated for a
+// band that counts west positive).
+inline constexpr double ArcSecondsPerDegree = 3600.0;
+inline constexpr double ShiftRadPerArcSecond = DegToRadValue / ArcSecondsPerDegree;
 
 // The layout the caller expects: nodes from the south-west corner, degrees.
 struct CShiftGridLayout

@@ -63,20 +63,6 @@ void SplitPosts(double x, long& whole, double& fraction)
   fraction = rest;
 }
 
-// The file as stat() tells it apart from another, or from itself changed.
-CFineTileMemo::CIdentity IdentityOf(const struct stat& info)
-{
-  CFineTileMemo::CIdentity identity;
-  identity.Device = info.st_dev;
-  identity.Inode = info.st_ino;
-  identity.Size = info.st_size;
-  identity.ModifiedSec = info.st_mtim.tv_sec;
-  identity.ModifiedNsec = info.st_mtim.tv_nsec;
-  identity.ChangedSec = info.st_ctim.tv_sec;
-  identity.ChangedNsec = info.st_ctim.tv_nsec;
-  return identity;
-}
-
 bool EndsWithNoCase(const std::string& text, const std::string& suffix)
 {
   return text.size() >= suffix.size() &&
@@ -95,7 +81,7 @@ std::vector<std::pair<std::string, CFineTileMemo::CIdentity>> StampFolder(
     struct stat info;
     const bool found = folderFd >= 0 ? ::fstatat(folderFd, name.c_str(), &info, 0) == 0
                                      : ::stat(path.c_str(), &info) == 0;
-    stamp.emplace_back(name, found ? IdentityOf(info) : CFineTileMemo::CIdentity{});
+    stamp.emplace_back(name, found ? FileIdentityOf(info) : CFineTileMemo::CIdentity{});
   };
   if (listing.Listed)
   {
@@ -282,7 +268,7 @@ bool StatIdentity(const std::string& path, CFineTileMemo::CIdentity& identity)
   struct stat info;
   if (::stat(path.c_str(), &info) != 0)
     return false;
-  identity = IdentityOf(info);
+  identity = FileIdentityOf(info);
   return true;
 }
 
@@ -767,7 +753,7 @@ void CTerrainSources::ReadFolder(const CFolderListing& listing, ETerrainReading 
     if (lookAtFiles && ::fstatat(listing.FolderFd, name.c_str(), &info, 0) == 0)
     {
       tile.Stamped = true;
-      tile.Identity = IdentityOf(info);
+      tile.Identity = FileIdentityOf(info);
       tile.Sidecars = SidecarIdentities(Directory, name);
       // An unchanged file's check is taken from the last reading, not made again.
       if (const CFolderTiles::CTile* old = earlier(name);
@@ -816,7 +802,7 @@ void CTerrainSources::ReadFolder(const CFolderListing& listing, ETerrainReading 
       tile.Stamped = ::fstatat(listing.FolderFd, tile.Name.c_str(), &info, 0) == 0;
       if (tile.Stamped)
       {
-        tile.Identity = IdentityOf(info);
+        tile.Identity = FileIdentityOf(info);
         tile.Sidecars = SidecarIdentities(Directory, tile.Name);
       }
     }

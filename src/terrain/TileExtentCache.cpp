@@ -31,25 +31,6 @@ constexpr long long NanosecondsPerSecond = 1000000000;
 constexpr double MaxLatitude = 91.0;   // degrees
 constexpr double MaxLongitude = 181.0; // degrees
 
-std::uint64_t Fnv1a(std::string_view text)
-{
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (const char c : text)
-  {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ULL;
-  }
-  return hash;
-}
-
-std::string Hex(std::uint64_t value)
-{
-  char text[17];
-  const auto done = std::to_chars(text, text + 16, value, 16);
-  const std::string digits(text, done.ptr);
-  return std::string(16 - digits.size(), '0') + digits;
-}
-
 // Writing: numbers in their shortest exact form, texts as length:bytes.
 void Put(std::string& out, long long value)
 {
@@ -219,77 +200,6 @@ bool ReadTile(CCursor& in, const std::vector<std::string>& systems, CRememberedT
   return in.LineEnd();
 }
 
-// The folder's name for its file: the hash of its real path.
-std::string CacheFileName(const std::string& folder) { return "tile-extents-" + Hex(Fnv1a(folder)); }
-
-// The whole file, or false: a regular file of this user's, not over the bound,
-// opened without following a link or waiting.
-bool ReadCacheFile(const std::string& path, std::string& text)
-{
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  struct stat info;
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            info.st_size >= 0 && static_cast<unsigned long long>(info.st_size) <= MaxTileExtentBytes;
-  if (ok)
-  {
-    // One byte more than it said, to see it grew meanwhile.
-    text.resize(static_cast<std::size_t>(info.st_size) + 1);
-    std::size_t done = 0;
-    while (done < text.size())
-    {
-      const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-      if (got < 0 && errno == EINTR)
-        continue;
-      if (got <= 0)
-        break;
-      done += static_cast<std::size_t>(got);
-    }
-    ok = done == static_cast<std::size_t>(info.st_size);
-    text.resize(done);
-  }
-  ::close(fd);
-  return ok;
-}
-
-// Written whole to a new file beside it, then renamed over it: a reader sees
-// the old file or the new one, never half of one.
-bool WriteCacheFile(const std::string& path, const std::string& text)
-{
-  std::string temporary = path + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0)
-    return false;
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-  std::size_t done = 0;
-  while (ok && done < text.size())
-  {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR)
-      continue;
-    ok = wrote > 0;
-    if (ok)
-      done += static_cast<std::size_t>(wrote);
-  }
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok)
-    ::unlink(temporary.c_str());
-  return ok;
-}
-
-// The folder, made (mode 0700) when missing; false when it is not there after.
-bool MakeFolder(const std::string& path)
-{
-  if (::mkdir(path.c_str(), S_IRWXU) != 0 && errno != EEXIST)
-    return false;
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool AbsolutePath(const char* path) { return path != nullptr && path[0] == '/'; }
-
 } // namespace
 
 bool SameRememberedTile(const CRememberedTile& a, const CRememberedTile& b)
@@ -355,7 +265,7 @@ std::string TileExtentText(const std::string& folder, const std::vector<CRemembe
 
 std::string SealedTileExtentText(std::string_view body)
 {
-  return std::string(body) + "end " + Hex(Fnv1a(body)) + "\n";
+  return std::string(body) + "end " + HashDigits(Fnv1a(body)) + "\n";
 }
 
 bool ReadTileExtentText(std::string_view text, const std::string& folder,
@@ -368,7 +278,7 @@ bool ReadTileExtentText(std::string_view text, const std::string& folder,
   if (text.size() > MaxTileExtentBytes || text.size() < Magic.size() + EndLineBytes)
     return false;
   const std::string_view body = text.substr(0, text.size() - EndLineBytes);
-  if (text.substr(body.size()) != "end " + Hex(Fnv1a(body)) + "\n")
+  if (text.substr(body.size()) != "end " + HashDigits(Fnv1a(body)) + "\n")
     return false;
   CCursor in(body);
   std::string named;
@@ -404,15 +314,6 @@ bool ReadTileExtentText(std::string_view text, const std::string& folder,
   return true;
 }
 
-std::string TileExtentCacheFolder()
-{
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); AbsolutePath(cache))
-    return std::string(cache) + "/vorlane";
-  if (const char* home = std::getenv("HOME"); AbsolutePath(home))
-    return std::string(home) + "/.cache/vorlane";
-  return {};
-}
-
 CTileExtentCache::CTileExtentCache(const std::string& directory)
 {
   char* real = ::realpath(directory.c_str(), nullptr);
@@ -420,12 +321,12 @@ CTileExtentCache::CTileExtentCache(const std::string& directory)
     return;
   Folder = real;
   std::free(real);
-  CacheFolder = TileExtentCacheFolder();
-  if (CacheFolder.empty())
+  const std::string cacheFolder = CacheFolder();
+  if (cacheFolder.empty())
     return;
-  Path = CacheFolder + "/" + CacheFileName(Folder);
+  Path = cacheFolder + "/" + CacheFileName("tile-extents", Folder);
   std::vector<CRememberedTile> tiles;
-  if (!ReadCacheFile(Path, Text) || !ReadTileExtentText(Text, Folder, tiles))
+  if (!ReadCacheFile(Path, MaxTileExtentBytes, Text) || !ReadTileExtentText(Text, Folder, tiles))
   {
     // Nothing usable: whatever stands there is replaced by the next Save.
     Changed = !Text.empty();
@@ -499,7 +400,6 @@ void CTileExtentCache::Save()
     Text.clear();
     return;
   }
-  if (text.size() <= MaxTileExtentBytes && MakeFolder(CacheFolder.substr(0, CacheFolder.rfind('/'))) &&
-      MakeFolder(CacheFolder) && WriteCacheFile(Path, text))
+  if (text.size() <= MaxTileExtentBytes && WriteCacheFile(Path, {text}))
     Text = std::move(text);
 }

@@ -10,6 +10,7 @@
 // written all just mean nothing is remembered.
 #pragma once
 
+#include "locator/CacheFiles.h"
 #include "terrain/FineTile.h"
 
 #include <cstddef>
@@ -17,15 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// A file as stat() tells it apart from another, or from itself changed; all
-// zero for a name where no file stands.
-struct CFileIdentity
-{
-  unsigned long long Device = 0, Inode = 0;
-  long long Size = 0, ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
-  bool operator==(const CFileIdentity&) const = default;
-};
 
 // One usable tile as its check found it. Identity and Sidecars (an ASCII
 // grid's AsciiGridPrjNames, in order) were taken before the check. Info's
@@ -54,10 +46,6 @@ bool ReadTileExtentText(std::string_view text, const std::string& folder,
 // A text with its last line, the sum over all before it, added.
 std::string SealedTileExtentText(std::string_view body);
 
-// Where the files are kept: $XDG_CACHE_HOME/vorlane, else
-// $HOME/.cache/vorlane (either only when an absolute path); empty without.
-std::string TileExtentCacheFolder();
-
 // One terrain folder's file: read when made; written (a new file, mode 0600,
 // renamed over the old) by Save only when what it is to hold differs from
 // what it holds. One thread only.
@@ -80,7 +68,6 @@ public:
 
 private:
   std::string Folder; // the folder's real path
-  std::string CacheFolder;
   std::string Path;
   std::string Text;   // the file as read or last written
   std::map<std::string, CRememberedTile> Tiles;

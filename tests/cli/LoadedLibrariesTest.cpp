@@ -49,6 +49,8 @@ CRun RunLogged(const std::string& arguments)
 // opened when a tile, a projected grid, OSTN15 or a map needs them.
 TEST(LoadedLibraries, EachRunLoadsOnlyWhatItNeeds)
 {
+  // Nothing remembered from other runs: each does its work from the start.
+  const CCacheHome home;
   struct CCase
   {
     std::string Arguments;
@@ -126,6 +128,22 @@ TEST(LoadedLibraries, ALaterRunTakesUnchangedTilesFromTheCacheWithoutGdal)
   }
 }
 
+// The OSTN15 grid's nodes, decoded once, are remembered: a later run reads
+// them back without libtiff and gives the same references.
+TEST(LoadedLibraries, ALaterOstn15RunTakesTheNodesWithoutLibtiff)
+{
+  const CCacheHome home;
+  const std::string arguments = "--datum ostn15 --fields ngr,datum '51.5 N 1.25 W' 'SV9049110317' 'HP6520016900'";
+  const CRun first = RunLogged(arguments);
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  EXPECT_NE(first.Out.find("\tostn15"), std::string::npos) << first.Out;
+  EXPECT_TRUE(AnyStartsWith(LoadedFiles(first.Err), "libtiff.so"));
+  const CRun second = RunLogged(arguments);
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  EXPECT_EQ(second.Out, first.Out);
+  EXPECT_FALSE(AnyStartsWith(LoadedFiles(second.Err), "libtiff.so"));
+}
+
 // --map is drawn by the map program, which alone loads Qt; the map options'
 // usage errors still come from vorlane-cli itself, which loads no Qt.
 TEST(LoadedLibraries, MapIsDrawnByTheMapProgramAndChecksStayInVorlaneCli)
@@ -162,9 +180,17 @@ TEST(LoadedLibraries, ALibraryThatDoesNotLoadIsAReasonNotACrash)
   EXPECT_NE(tile.Err.find("GDAL could not be loaded: "), std::string::npos) << tile.Err;
   EXPECT_NE(tile.Out.find("IO91WM\t"), std::string::npos) << tile.Out;
 
-  const CRun ostn15 = RunCli(environment + " '" + Cli + "' --datum ostn15 '51.5 N 1.25 W'", "", DataDir, "env");
+  // The grid's nodes need libtiff only while nothing remembers them.
+  const CCacheHome home;
+  const std::string ostn15Run = " '" + Cli + "' --datum ostn15 --fields ngr,datum '51.5 N 1.25 W'";
+  const CRun ostn15 = RunCli(environment + ostn15Run, "", DataDir, "env");
   EXPECT_EQ(ostn15.Status, 2);
   EXPECT_NE(ostn15.Err.find("libtiff could not be loaded: "), std::string::npos) << ostn15.Err;
+  const CRun decoded = RunCli(ostn15Run, "", DataDir, "env");
+  ASSERT_EQ(decoded.Status, 0) << decoded.Err;
+  const CRun remembered = RunCli(environment + ostn15Run, "", DataDir, "env");
+  EXPECT_EQ(remembered.Status, 0) << remembered.Err;
+  EXPECT_EQ(remembered.Out, decoded.Out);
 
   const CRun irish = RunCli(environment + " '" + Cli + "' --fields irish_grid,maidenhead '53.35 N 6.26 W'", "",
                             DataDir, "env");
