@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 #include <proj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
 #include <map>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -229,6 +232,66 @@ TEST(Ostn15Test, OutsideTheGridFallsBackToHelmert)
     EXPECT_EQ(metres.Datum, EDatum::Helmert);
     EXPECT_EQ(static_cast<int>(metres.Easting + 0.5), helmert.GetEasting());
   }
+}
+
+// Positions worked out together give each what it gives alone, to the bit,
+// however they are grouped: on the grid, beyond its cover (the Helmert
+// fallback), off the National Grid's area, and not numbers at all.
+TEST(Ostn15Test, PositionsWorkedTogetherGiveWhatEachGivesAlone)
+{
+  ASSERT_TRUE(Grid().IsAvailable()) << Grid().GetError();
+  const double nan = std::nan("");
+  const double inf = HUGE_VAL;
+  std::vector<CLatLon> positions = {
+      {51.5, -0.12},  {61.3, -1.0},  {52.0, 2.1},   {60.5, -9.05}, {49.0, -9.0}, {61.0, 2.0},
+      {40.0, 0.0},    {95.0, 0.0},   {nan, -1.0},   {52.0, nan},   {inf, 0.0},   {52.0, -inf},
+      {49.9, -6.3},   {60.9, -8.9},  {-0.0, -0.0},  {58.6, -3.1},
+  };
+  std::mt19937 random(1218);
+  std::uniform_real_distribution<double> latitude(48.5, 61.5), longitude(-9.5, 2.5);
+  for (int i = 0; i < 600; ++i)
+    positions.push_back({latitude(random), longitude(random)});
+  std::shuffle(positions.begin(), positions.end(), random);
+  const auto same = [](const CGridMetres& a, const CGridMetres& b) {
+    return a.Valid == b.Valid && a.Datum == b.Datum && std::memcmp(&a.Easting, &b.Easting, sizeof(double)) == 0 &&
+           std::memcmp(&a.Northing, &b.Northing, sizeof(double)) == 0;
+  };
+  std::vector<CGridMetres> alone;
+  for (const CLatLon& p : positions)
+    alone.push_back(Grid().ToGrid(p.Latitude, p.Longitude));
+  for (const std::size_t group : {std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{64}, std::size_t{70},
+                                  positions.size()})
+  {
+    SCOPED_TRACE(group);
+    std::vector<CGridMetres> together(positions.size());
+    for (std::size_t first = 0; first < positions.size(); first += group)
+    {
+      const std::size_t count = std::min(group, positions.size() - first);
+      Grid().ToGridMany(std::span(positions).subspan(first, count), std::span(together).subspan(first, count));
+    }
+    for (std::size_t i = 0; i < positions.size(); ++i)
+      ASSERT_TRUE(same(together[i], alone[i])) << i << ": " << positions[i].Latitude << " " << positions[i].Longitude;
+  }
+  // The references and whole metres of many at once, with and without the text.
+  std::vector<CGridReferenceText> references(positions.size()), metres(positions.size());
+  Grid().GridReferences(positions, 10, references);
+  Grid().GridReferences(positions, std::nullopt, metres);
+  for (std::size_t i = 0; i < positions.size(); ++i)
+  {
+    const CGridReferenceText written = Grid().WriteGridReference(positions[i].Latitude, positions[i].Longitude, 10);
+    const CGridReferenceText whole = Grid().WholeGridMetres(positions[i].Latitude, positions[i].Longitude);
+    EXPECT_EQ(references[i].Text, written.Text) << i;
+    EXPECT_EQ(references[i].Valid, written.Valid) << i;
+    EXPECT_EQ(references[i].Easting, written.Easting) << i;
+    EXPECT_EQ(metres[i].Text, "") << i;
+    EXPECT_EQ(metres[i].Valid, whole.Valid) << i;
+    EXPECT_EQ(metres[i].Northing, whole.Northing) << i;
+    EXPECT_EQ(metres[i].Datum, whole.Datum) << i;
+  }
+  // Fewer results asked for than positions given: only those are written.
+  std::vector<CGridMetres> two(2);
+  Grid().ToGridMany(positions, two);
+  EXPECT_TRUE(same(two[0], alone[0]) && same(two[1], alone[1]));
 }
 
 // The metres alone are the reference's metres, with its datum and verdict,
