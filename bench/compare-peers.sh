@@ -8,8 +8,9 @@
 #   io_floor: reads two numbers per line and writes two (the I/O floor)
 #   cs2cs EPSG:4258 EPSG:27700 with PROJ_DATA holding proj.db and the OSTN15
 #     grid only (so it takes OSTN15), and vorlane-cli --datum ostn15 once the
-#     program has that option; these two run OSTN_RUNS times (default 1, no
-#     warm-up), as cs2cs spends a grid block's decompression on nearly every
+#     program has that option (with the grid's nodes remembered, and with no
+#     cache folder); these run OSTN_RUNS times (default 1, after one warm-up
+#     run), as cs2cs spends a grid block's decompression on nearly every
 #     scattered point (some 12 minutes of CPU for a million); OSTN_CS2CS_POINTS
 #     lets cs2cs take only the first that many points (its rate is per point).
 # and prints points per second for each and the ratios.
@@ -89,10 +90,17 @@ if [ "$OSTN_RUNS" -gt 0 ]; then
   OSTN_ROWS="cs2cs-ostn15"
   if "$CLI" --help 2>/dev/null | grep -q -- "--datum"; then
     cp "$GRID" .
-    set -- "$@" -n vorlane-ostn15 "$CLI --from dec --datum ostn15 --fields easting,northing < dec.txt > /dev/null"
-    OSTN_ROWS="$OSTN_ROWS vorlane-ostn15"
+    # With the grid's decoded nodes remembered in a cache folder of its own
+    # (the warm-up run fills it), and with no cache folder at all, so that
+    # every run decodes the grid file.
+    mkdir -p cache-home
+    set -- "$@" -n vorlane-ostn15 \
+      "XDG_CACHE_HOME=$WORK/cache-home $CLI --from dec --datum ostn15 --fields easting,northing < dec.txt > /dev/null" \
+      -n vorlane-ostn15-nocache \
+      "XDG_CACHE_HOME=$WORK/no-such-folder/x $CLI --from dec --datum ostn15 --fields easting,northing < dec.txt > /dev/null"
+    OSTN_ROWS="$OSTN_ROWS vorlane-ostn15 vorlane-ostn15-nocache"
   fi
-  hyperfine --runs "$OSTN_RUNS" --style basic --export-json times-ostn15.json "$@" >&2
+  hyperfine --runs "$OSTN_RUNS" --warmup 1 --style basic --export-json times-ostn15.json "$@" >&2
 fi
 
 python3 - times.json "$POINTS" "$OSTN_ROWS" "$OSTN_CS2CS_POINTS" <<'PY'
@@ -120,4 +128,6 @@ ratio("io-floor / vorlane-all (times slower)", "io-floor", "vorlane-all", "<= 10
 ratio("vorlane-en / GeoConvert", "vorlane-en", "GeoConvert", "none")
 if "vorlane-ostn15" in results:
     ratio("vorlane-ostn15 / cs2cs-ostn15", "vorlane-ostn15", "cs2cs-ostn15", ">= 3")
+    ratio("vorlane-ostn15 / vorlane-en", "vorlane-ostn15", "vorlane-en", ">= 0.8")
+    ratio("vorlane-ostn15-nocache / vorlane-en", "vorlane-ostn15-nocache", "vorlane-en", "none")
 PY
