@@ -98,7 +98,9 @@ if [ "$OSTN_RUNS" -gt 0 ]; then
       "XDG_CACHE_HOME=$WORK/cache-home $CLI --from dec --datum ostn15 --fields easting,northing < dec.txt > /dev/null" \
       -n vorlane-ostn15-nocache \
       "XDG_CACHE_HOME=$WORK/no-such-folder/x $CLI --from dec --datum ostn15 --fields easting,northing < dec.txt > /dev/null"
-    OSTN_ROWS="$OSTN_ROWS vorlane-ostn15 vorlane-ostn15-nocache"
+    # The Helmert default again, in the same runs, as the machine's speed drifts.
+    set -- "$@" -n vorlane-en-beside "$CLI --from dec --fields easting,northing < dec.txt > /dev/null"
+    OSTN_ROWS="$OSTN_ROWS vorlane-ostn15 vorlane-ostn15-nocache vorlane-en-beside"
   fi
   hyperfine --runs "$OSTN_RUNS" --warmup 1 --style basic --export-json times-ostn15.json "$@" >&2
 fi
@@ -128,6 +130,6 @@ ratio("io-floor / vorlane-all (times slower)", "io-floor", "vorlane-all", "<= 10
 ratio("vorlane-en / GeoConvert", "vorlane-en", "GeoConvert", "none")
 if "vorlane-ostn15" in results:
     ratio("vorlane-ostn15 / cs2cs-ostn15", "vorlane-ostn15", "cs2cs-ostn15", ">= 3")
-    ratio("vorlane-ostn15 / vorlane-en", "vorlane-ostn15", "vorlane-en", ">= 0.8")
-    ratio("vorlane-ostn15-nocache / vorlane-en", "vorlane-ostn15-nocache", "vorlane-en", "none")
+    ratio("vorlane-ostn15 / vorlane-en-beside", "vorlane-ostn15", "vorlane-en-beside", ">= 0.8")
+    ratio("vorlane-ostn15-nocache / vorlane-en-beside", "vorlane-ostn15-nocache", "vorlane-en-beside", "none")
 PY

@@ -168,12 +168,16 @@ struct COstn15::CState
     const auto plausible = [&grid](size_t at) {
       return (std::fabs(grid.ShiftLon(at)) <= MaxNodeShiftRad) & (std::fabs(grid.ShiftLat(at)) <= MaxNodeShiftRad);
     };
-    // All nodes at once, which the compiler can do several at a time; the
-    // first wrong one only once there is one.
-    size_t wrong = 0;
-    for (size_t at = 0; at < grid.Nodes.size() / 2; ++at)
-      wrong += plausible(at) ? 0 : 1;
-    for (size_t at = 0; wrong > 0 && at < grid.Nodes.size() / 2; ++at)
+    // A first look at every value, in the file's own units, which the
+    // compiler does several at a time; the nodes themselves only when that
+    // finds one near or past the bound.
+    const double smallerFactor = std::min(std::fabs(grid.LatFactor), std::fabs(grid.LonFactor));
+    const float nearBound = static_cast<float>(0.99 * MaxNodeShiftRad / smallerFactor);
+    const float* values = grid.Nodes.data();
+    int outside = 0;
+    for (size_t at = 0; at < grid.Nodes.size(); ++at)
+      outside |= std::fabs(values[at]) <= nearBound ? 0 : 1;
+    for (size_t at = 0; outside != 0 && at < grid.Nodes.size() / 2; ++at)
       if (!plausible(at))
       {
         const size_t y = at / GridColumns;
