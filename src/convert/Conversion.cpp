@@ -381,14 +381,21 @@ void CConversion::DescribeOstn15Grid(CRecord& record)
   CGridReferenceText worked;
   CGridReferenceText* grid = &worked;
   // Taken only for the very position it was worked out for.
-  const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
   if (GridAheadTaken < GridAheadResults.size() && same(GridAhead[GridAheadTaken].Latitude, record.Latitude) &&
       same(GridAhead[GridAheadTaken].Longitude, record.Longitude))
     grid = &GridAheadResults[GridAheadTaken++];
   else
     worked = Needs(EField::Ngr) ? Grid->WriteGridReference(record.Latitude, record.Longitude, Options.NgrDigits)
                                 : Grid->WholeGridMetres(record.Latitude, record.Longitude);
-  std::swap(record.Ngr, grid->Text);
+  // The reference's text, when there is one, changes places with the
+  // record's old one, so that neither side allocates.
+  if (grid->Text.empty())
+    record.Ngr.clear();
+  else
+    std::swap(record.Ngr, grid->Text);
   record.Grid.reset();
   if (grid->Valid)
     record.Grid = CEastingNorthing{grid->Easting, grid->Northing};

@@ -529,8 +529,10 @@ void COstn15::GridReferences(std::span<const CLatLon> positions, std::optional<i
     for (size_t k = 0; k < turn; ++k)
     {
       const CLatLon& position = positions[first + k];
-      out[first + k] = digits ? ReferenceFromMetres(metres[k], position, *digits)
-                              : WholeMetresFromMetres(metres[k]);
+      if (digits)
+        out[first + k] = ReferenceFromMetres(metres[k], position, *digits);
+      else
+        WholeMetresFromMetres(metres[k], out[first + k]);
     }
   }
 }
@@ -571,20 +573,22 @@ CGridReferenceText COstn15::ReferenceFromMetres(const CGridMetres& metres, const
   return result;
 }
 
-CGridReferenceText COstn15::WholeMetresFromMetres(const CGridMetres& metres) const
+void COstn15::WholeMetresFromMetres(const CGridMetres& metres, CGridReferenceText& result) const
 {
-  CGridReferenceText result;
+  result.Text.clear();
+  result.Easting = result.Northing = 0;
+  result.Valid = false;
+  result.Datum = EDatum::Helmert;
   if (State == nullptr)
-    return result;
+    return;
   result.Datum = metres.Datum;
   result.Valid = metres.Valid;
   if (!metres.Valid)
-    return result;
+    return;
   // Half up, never below 0 m, as the reference's letters take them (for the
   // Helmert fallback too, whose test of the grid's edge ToGrid has made).
   result.Easting = static_cast<int>(std::trunc(std::max(metres.Easting, 0.0) + HalfMetre));
   result.Northing = static_cast<int>(std::trunc(std::max(metres.Northing, 0.0) + HalfMetre));
-  return result;
 }
 
 CGeoPosition COstn15::ReadGridReference(const std::string& text) const

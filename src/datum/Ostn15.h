@@ -136,10 +136,11 @@ public:
 
 private:
   // The results of WriteGridReference and WholeGridMetres from the metres
-  // ToGrid gave for the position.
+  // ToGrid gave for the position (the latter in place, keeping the text's
+  // memory).
   CGridReferenceText ReferenceFromMetres(const CGridMetres& metres, const CLatLon& position,
                                          int digits) const;
-  CGridReferenceText WholeMetresFromMetres(const CGridMetres& metres) const;
+  void WholeMetresFromMetres(const CGridMetres& metres, CGridReferenceText& result) const;
 
   struct CState;
   std::unique_ptr<CState> State;
