@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -63,10 +64,38 @@ char* ShortDecimalTo(double value, char* out)
   const double magnitude = std::fabs(value);
   if (!(magnitude >= ShortDecimalMin && magnitude < ShortDigitsLimit))
     return nullptr;
-  int places = ShortPlacesMax;
-  while (!(magnitude * PowersOfTen[places] < ShortDigitsLimit))
-    --places;
-  double units = std::nearbyint(magnitude * PowersOfTen[places]);
+  // K is the boundary of a test that holds for every k up to it and none
+  // beyond (the products grow with k), so a search from a guess finds it:
+  // the guess, from the binary exponent, is at most a step or two off.
+  auto fits = [magnitude](int places) { return magnitude * PowersOfTen[places] < ShortDigitsLimit; };
+  constexpr int ExponentBias = 1023;
+  constexpr int MantissaBits = 52;
+  constexpr int ExponentMask = 0x7ff;
+  // floor(e * log10(2)) for the binary exponent e, in integers.
+  constexpr int Log10Of2Times2To18 = 78913;
+  constexpr int Log10Shift = 18;
+  const int binaryExponent =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> MantissaBits) & ExponentMask) -
+      ExponentBias;
+  const int decimalExponent = (binaryExponent * Log10Of2Times2To18) >> Log10Shift;
+  constexpr int DigitsBelowLimit = 14;
+  int places = std::clamp(DigitsBelowLimit - decimalExponent, 0, ShortPlacesMax);
+  if (fits(places))
+  {
+    while (places < ShortPlacesMax && fits(places + 1))
+      ++places;
+  }
+  else
+  {
+    while (!fits(places))
+      --places;
+  }
+  // Rounded to the nearest whole, ties to even, as nearbyint rounds in the
+  // default mode: below 2^52 adding and taking away 2^52 leaves exactly that.
+  constexpr double TwoTo52 = 4503599627370496.0;
+  static_assert(ShortDigitsLimit < TwoTo52);
+  const double scaled = magnitude * PowersOfTen[places];
+  double units = (scaled + TwoTo52) - TwoTo52;
   if (!(units < ShortDigitsLimit) || units / PowersOfTen[places] != magnitude)
     return nullptr;
   // Trailing zeros off by halves: below 10^15 there are at most 14 of them.
@@ -211,19 +240,22 @@ bool IsUtf8(std::string_view text)
 }
 
 CRecordWriter::CRecordWriter(COutBuffer& out, std::vector<EField> fields, bool json)
-  : Out(out), Fields(std::move(fields)), Json(json)
+  : Out(out), Json(json)
 {
+  Rows.reserve(fields.size());
+  for (EField field : fields)
+    Rows.push_back(&FieldRow(field));
 }
 
 void CRecordWriter::WriteHeader()
 {
   if (Json)
     return;
-  for (std::size_t i = 0; i < Fields.size(); ++i)
+  for (std::size_t i = 0; i < Rows.size(); ++i)
   {
     if (i > 0)
       Out.Append('\t');
-    Out.Append(FieldName(Fields[i]));
+    Out.Append(Rows[i]->Name);
   }
   Out.Append('\n');
 }
@@ -232,20 +264,26 @@ void CRecordWriter::Write(const CRecord& record)
 {
   if (!Json)
   {
-    for (std::size_t i = 0; i < Fields.size(); ++i)
+    for (std::size_t i = 0; i < Rows.size(); ++i)
     {
       if (i > 0)
         Out.Append('\t');
-      WritePlainField(Fields[i], record);
+      const CFieldRow& row = *Rows[i];
+      // A text the conversion writes is always there and needs no escaping:
+      // taken straight from the record, not through the row's reader.
+      if (row.Text != nullptr)
+        Out.Append(record.*row.Text);
+      else
+        WritePlainField(row, record);
     }
     Out.Append('\n');
     return;
   }
   Out.Append('{');
   bool first = true;
-  for (EField field : Fields)
+  for (const CFieldRow* rowOf : Rows)
   {
-    const CFieldRow& row = FieldRow(field);
+    const CFieldRow& row = *rowOf;
     const CFieldValue value = row.Read(record);
     if (!value.Present && row.JsonOmitsAbsent)
       continue;
@@ -314,10 +352,9 @@ void AppendJsonString(COutBuffer& out, std::string_view text)
   out.Append('"');
 }
 
-void CRecordWriter::WritePlainField(EField field, const CRecord& r)
+void CRecordWriter::WritePlainField(const CFieldRow& row, const CRecord& r)
 {
   // A value that does not exist is an empty column.
-  const CFieldRow& row = FieldRow(field);
   const CFieldValue value = row.Read(r);
   if (!value.Present)
     return;

@@ -74,13 +74,14 @@ public:
   void Write(const CRecord& record);
 
 private:
-  void WritePlainField(EField field, const CRecord& record);
+  void WritePlainField(const CFieldRow& row, const CRecord& record);
   void WriteJsonValue(const CFieldRow& row, const CFieldValue& value);
   void PlainText(std::string_view text);
   void JsonText(std::string_view text);
 
   COutBuffer& Out;
-  std::vector<EField> Fields;
+  // The fields' rows, looked up once for the whole run.
+  std::vector<const CFieldRow*> Rows;
   bool Json;
 };
 

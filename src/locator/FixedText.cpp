@@ -276,6 +276,19 @@ int FixedTextTo(double value, int precision, int decimals, char* out)
   return static_cast<int>(p - out);
 }
 
+bool FixedRoundUnits(double magnitude, int precision, int decimals, std::uint64_t& units,
+                     int& places)
+{
+  std::uint64_t rounded = 0;
+  int kept = 0;
+  if (!(magnitude >= 0.0) ||
+      !FastRound(magnitude, ClampPrecision(precision), ClampDecimals(decimals), rounded, kept))
+    return false;
+  units = rounded;
+  places = kept;
+  return true;
+}
+
 std::string FixedText(double value, int precision, int decimals)
 {
   char text[FixedTextMaxLength];

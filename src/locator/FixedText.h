@@ -8,6 +8,7 @@
 // Never fails and never allocates more than a short string.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Largest number of decimals written, and of significant digits kept; more
@@ -27,3 +28,11 @@ int FixedTextTo(double value, int precision, int decimals, char* out);
 // The value FixedText writes, as a double (the same rounding), so callers can
 // see what a number will look like before writing it (e.g. 59.96 -> 60.0).
 double FixedRound(double value, int precision, int decimals);
+
+// FixedRound's rounding of a magnitude (not negative) as a whole count of
+// 10^-places, where places is `decimals` or fewer when the precision binds,
+// for writers that test the rounded value before writing it and would
+// otherwise round twice. False, with nothing set, for zero, subnormal,
+// huge or non-finite magnitudes: those take FixedRound and FixedTextTo.
+bool FixedRoundUnits(double magnitude, int precision, int decimals, std::uint64_t& units,
+                     int& places);
