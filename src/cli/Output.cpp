@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <unistd.h>
 
@@ -298,9 +299,38 @@ void CRecordWriter::Write(const CRecord& record)
   Out.Append("}\n");
 }
 
+namespace
+{
+// Whether any byte is below 0x20, eight at a time: a word has a byte below
+// n (n <= 128) exactly when (word - n * 0x01..01) & ~word & 0x80..80 is not zero.
+bool HasControlByte(std::string_view text)
+{
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t HighBits = 0x8080808080808080;
+  constexpr std::uint64_t FirstPrintable = 0x20;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t))
+  {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (((word - FirstPrintable * Ones) & ~word & HighBits) != 0)
+      return true;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) < FirstPrintable)
+      return true;
+  return false;
+}
+} // namespace
+
 // Tabs and line ends inside a text would break the columns; they become blanks.
 void CRecordWriter::PlainText(std::string_view text)
 {
+  if (!HasControlByte(text))
+  {
+    Out.Append(text);
+    return;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
   {
