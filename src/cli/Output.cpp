@@ -60,6 +60,41 @@ constexpr double PowersOfTen[ShortPlacesMax + 1] = {
 // "e+XX" or "e-XX": the exponent of every value here has two digits.
 constexpr int ExponentChars = 4;
 
+// A decimal of `places` > 0 decimals whose last digit is not zero (whole
+// below 10^15), in the form to_chars chooses: fixed where it is not longer
+// than the exponent form, else nothing (null).
+char* WriteWithDecimals(std::uint64_t whole, int places, bool negative, char* out)
+{
+  constexpr int MaxDigits = 15;
+  constexpr std::uint64_t Ten = 10;
+  int count = 1;
+  for (std::uint64_t bound = Ten; count < MaxDigits && whole >= bound; bound *= Ten)
+    ++count;
+  const int exponentForm = count + (count > 1 ? 1 : 0) + ExponentChars;
+  const int fixedForm = places < count ? count + 1 : places + 2;
+  if (fixedForm > exponentForm)
+    return nullptr;
+  if (negative)
+    *out++ = '-';
+  if (places >= count)
+  {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, places - count, '0');
+  }
+  // From the right: the decimals, the point (unless it came first), the rest.
+  const int length = places < count ? count + 1 : count;
+  char* p = out + length;
+  for (int written = 0; written < count; ++written)
+  {
+    if (written == places)
+      *--p = '.';
+    *--p = static_cast<char>('0' + whole % Ten);
+    whole /= Ten;
+  }
+  return out + length;
+}
+
 char* ShortDecimalTo(double value, char* out)
 {
   const double magnitude = std::fabs(value);
@@ -112,6 +147,10 @@ char* ShortDecimalTo(double value, char* out)
   strip(4, 10000);
   strip(2, 100);
   strip(1, 10);
+  // With decimals left, every trailing zero went (at most 15 could), so the
+  // digits are all significant and go straight to their places.
+  if (places > 0)
+    return WriteWithDecimals(whole, places, std::signbit(value), out);
   char digits[NumberBytes];
   const int count = static_cast<int>(std::to_chars(digits, digits + NumberBytes, whole).ptr - digits);
   int significant = count;
@@ -178,7 +217,24 @@ void COutBuffer::AppendLong(std::string_view text)
 void COutBuffer::AppendInt(long long value)
 {
   char* at = Room(NumberBytes);
-  Used = static_cast<std::size_t>(std::to_chars(at, at + NumberBytes, value).ptr - Block.data());
+  // Grid metres and heights, mostly: up to seven digits written here, in
+  // to_chars' text; to_chars writes the rest.
+  constexpr long long SmallLimit = 10000000;
+  if (value < 0 || value >= SmallLimit)
+  {
+    Used = static_cast<std::size_t>(std::to_chars(at, at + NumberBytes, value).ptr - Block.data());
+    return;
+  }
+  constexpr long long Ten = 10;
+  int count = 1;
+  for (long long bound = Ten; value >= bound; bound *= Ten)
+    ++count;
+  for (int i = count - 1; i >= 0; --i)
+  {
+    at[i] = static_cast<char>('0' + value % Ten);
+    value /= Ten;
+  }
+  Used += static_cast<std::size_t>(count);
 }
 
 void COutBuffer::AppendDouble(double value)
@@ -261,21 +317,43 @@ void CRecordWriter::WriteHeader()
   Out.Append('\n');
 }
 
+// Inline in Write: most fields of every line come through here.
+inline void CRecordWriter::WritePlainField(const CFieldRow& row, const CRecord& r)
+{
+  // A value that does not exist is an empty column.
+  const CFieldValue value = row.Read(r);
+  if (!value.Present)
+    return;
+  switch (row.Kind)
+  {
+  case EFieldKind::Text: Out.Append(value.Text); break;
+  case EFieldKind::UserText: PlainText(value.Text); break;
+  case EFieldKind::Integer: Out.AppendInt(value.Integer); break;
+  case EFieldKind::Real: Out.AppendDouble(value.Real); break;
+  case EFieldKind::Bool: Out.Append(value.Flag ? "true" : "false"); break;
+  }
+}
+
 void CRecordWriter::Write(const CRecord& record)
 {
   if (!Json)
   {
     for (std::size_t i = 0; i < Rows.size(); ++i)
     {
-      if (i > 0)
-        Out.Append('\t');
       const CFieldRow& row = *Rows[i];
       // A text the conversion writes is always there and needs no escaping:
       // taken straight from the record, not through the row's reader.
       if (row.Text != nullptr)
-        Out.Append(record.*row.Text);
-      else
-        WritePlainField(row, record);
+      {
+        if (i > 0)
+          Out.AppendAfter('\t', record.*row.Text);
+        else
+          Out.Append(record.*row.Text);
+        continue;
+      }
+      if (i > 0)
+        Out.Append('\t');
+      WritePlainField(row, record);
     }
     Out.Append('\n');
     return;
@@ -380,22 +458,6 @@ void AppendJsonString(COutBuffer& out, std::string_view text)
   }
   out.Append(text.substr(start));
   out.Append('"');
-}
-
-void CRecordWriter::WritePlainField(const CFieldRow& row, const CRecord& r)
-{
-  // A value that does not exist is an empty column.
-  const CFieldValue value = row.Read(r);
-  if (!value.Present)
-    return;
-  switch (row.Kind)
-  {
-  case EFieldKind::Text: Out.Append(value.Text); break;
-  case EFieldKind::UserText: PlainText(value.Text); break;
-  case EFieldKind::Integer: Out.AppendInt(value.Integer); break;
-  case EFieldKind::Real: Out.AppendDouble(value.Real); break;
-  case EFieldKind::Bool: Out.Append(value.Flag ? "true" : "false"); break;
-  }
 }
 
 void CRecordWriter::WriteJsonValue(const CFieldRow& row, const CFieldValue& value)

@@ -39,6 +39,20 @@ public:
     }
     AppendLong(text);
   }
+  // A separator and a text after it, with one test for room.
+  void AppendAfter(char separator, std::string_view text)
+  {
+    if (Block.size() - Used > text.size())
+    {
+      char* at = Block.data() + Used;
+      *at = separator;
+      text.copy(at + 1, text.size());
+      Used += text.size() + 1;
+      return;
+    }
+    Append(separator);
+    AppendLong(text);
+  }
   void Append(char c)
   {
     if (Used == Block.size())

@@ -172,11 +172,11 @@ bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& uni
   {
     if (shift > MaxShift)
       return false;
-    const u128 one = 1;
-    rounded = scaled >> shift;
-    const u128 remainder = scaled & ((one << shift) - 1);
-    if (remainder >= (one << (shift - 1))) // a tie goes away from zero
-      ++rounded;
+    // Half a unit added before the cut rounds up exactly when what is cut
+    // is at least half: a tie goes away from zero. The sum stays below
+    // 2^127 (scaled is below 2^53 * 5^18 < 2^96).
+    const u128 half = u128{1} << (shift - 1);
+    rounded = (scaled + half) >> shift;
   }
   if (rounded > std::numeric_limits<std::uint64_t>::max())
     return false;
