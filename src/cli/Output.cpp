@@ -217,24 +217,7 @@ void COutBuffer::AppendLong(std::string_view text)
 void COutBuffer::AppendInt(long long value)
 {
   char* at = Room(NumberBytes);
-  // Grid metres and heights, mostly: up to seven digits written here, in
-  // to_chars' text; to_chars writes the rest.
-  constexpr long long SmallLimit = 10000000;
-  if (value < 0 || value >= SmallLimit)
-  {
-    Used = static_cast<std::size_t>(std::to_chars(at, at + NumberBytes, value).ptr - Block.data());
-    return;
-  }
-  constexpr long long Ten = 10;
-  int count = 1;
-  for (long long bound = Ten; value >= bound; bound *= Ten)
-    ++count;
-  for (int i = count - 1; i >= 0; --i)
-  {
-    at[i] = static_cast<char>('0' + value % Ten);
-    value /= Ten;
-  }
-  Used += static_cast<std::size_t>(count);
+  Used = static_cast<std::size_t>(std::to_chars(at, at + NumberBytes, value).ptr - Block.data());
 }
 
 void COutBuffer::AppendDouble(double value)
