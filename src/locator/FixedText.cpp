@@ -109,10 +109,6 @@ constexpr std::uint64_t PowersOfFive[FixedTextMaxDecimals + 1] = {
     1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull,
     9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
     152587890625ull, 762939453125ull, 3814697265625ull};
-// Powers of ten up to the largest decimal count, each exact in a double.
-constexpr double ExactPowersOfTen[FixedTextMaxDecimals + 1] = {
-    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-    1e16, 1e17, 1e18};
 // Below this the integer part is exact in a double and fits the fast path.
 constexpr double FastPathLimit = 9.0e15;
 constexpr int DecimalBase = 10;
@@ -159,25 +155,8 @@ bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& uni
   const int biasedExponent = static_cast<int>((bits >> StoredMantissaBits) & ExponentMask);
   if (biasedExponent == 0)
     return false; // zero and subnormals take the general path
-  // Most values are far from a tie: in doubles, magnitude * 10^places + 1/2
-  // lies within 2^-20 of its exact value below 2^32 (two roundings of at
-  // most 2^-21 each), so where its fraction is further than that from a
-  // whole number its whole part is the exact rounding. Near one (and every
-  // exact tie is) the exact road below decides.
-  constexpr double QuickLimit = 4294967296.0; // 2^32
-  constexpr double QuickMargin = 1.0 / (1 << 20);
-  const double quickScaled = magnitude * ExactPowersOfTen[places];
-  if (quickScaled < QuickLimit)
-  {
-    const double lifted = quickScaled + 0.5;
-    const auto whole = static_cast<std::uint64_t>(lifted);
-    const double cut = lifted - static_cast<double>(whole);
-    if (cut > QuickMargin && cut < 1.0 - QuickMargin)
-    {
-      units = whole;
-      return true;
-    }
-  }
+  if (QuickRoundUnits(magnitude * FixedTextPowersOfTen[places], units))
+    return true;
   const std::uint64_t mantissa = (bits & StoredMantissaMask) | (std::uint64_t{1} << StoredMantissaBits);
   const int binaryExponent = biasedExponent - ExponentBias - StoredMantissaBits;
   const int shift = -(binaryExponent + places);
@@ -299,8 +278,8 @@ int FixedTextTo(double value, int precision, int decimals, char* out)
   return static_cast<int>(p - out);
 }
 
-bool FixedRoundUnits(double magnitude, int precision, int decimals, std::uint64_t& units,
-                     int& places)
+bool FixedRoundUnitsOfAny(double magnitude, int precision, int decimals, std::uint64_t& units,
+                          int& places)
 {
   std::uint64_t rounded = 0;
   int kept = 0;
