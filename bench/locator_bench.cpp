@@ -99,6 +99,29 @@ void BM_GridMetresSpread(benchmark::State& state)
   }
 }
 
+// Every notation text of the all-fields run into kept strings, over spread
+// points: roundings near and far from ties, every kind of degree and digit.
+void BM_WriteIntoKeptStringsSpread(benchmark::State& state)
+{
+  std::vector<CLocator> points = SpreadPoints();
+  std::string decimal, dms, maidenhead, grid;
+  std::size_t i = 0;
+  int easting = 0, northing = 0;
+  for (auto _ : state)
+  {
+    CLocator& location = points[i];
+    location.WriteTextAs(LocatorFormatDecimal, 7, decimal);
+    location.WriteTextAs(LocatorFormatDms, 0, dms);
+    location.WriteTextAs(LocatorFormatMaidenhead, 8, maidenhead);
+    GetGridReferenceAndMetres(location, 6, grid, easting, northing);
+    benchmark::DoNotOptimize(decimal.data());
+    benchmark::DoNotOptimize(dms.data());
+    benchmark::DoNotOptimize(maidenhead.data());
+    benchmark::DoNotOptimize(grid.data());
+    i = (i + 1) % points.size();
+  }
+}
+
 void BM_Wgs84ToOsgb36(benchmark::State& state)
 {
   const std::vector<CLocator> points = SpreadPoints();
@@ -124,6 +147,7 @@ BENCHMARK(BM_WriteGridReference);
 BENCHMARK(BM_GridMetres);
 BENCHMARK(BM_WriteEverything);
 BENCHMARK(BM_WriteIntoKeptStrings);
+BENCHMARK(BM_WriteIntoKeptStringsSpread);
 BENCHMARK(BM_GridMetresSpread);
 BENCHMARK(BM_Wgs84ToOsgb36);
 } // namespace

@@ -3,10 +3,12 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <unistd.h>
 
@@ -58,15 +60,78 @@ constexpr double PowersOfTen[ShortPlacesMax + 1] = {
 // "e+XX" or "e-XX": the exponent of every value here has two digits.
 constexpr int ExponentChars = 4;
 
+// A decimal of `places` > 0 decimals whose last digit is not zero (whole
+// below 10^15), in the form to_chars chooses: fixed where it is not longer
+// than the exponent form, else nothing (null).
+char* WriteWithDecimals(std::uint64_t whole, int places, bool negative, char* out)
+{
+  constexpr int MaxDigits = 15;
+  constexpr std::uint64_t Ten = 10;
+  int count = 1;
+  for (std::uint64_t bound = Ten; count < MaxDigits && whole >= bound; bound *= Ten)
+    ++count;
+  const int exponentForm = count + (count > 1 ? 1 : 0) + ExponentChars;
+  const int fixedForm = places < count ? count + 1 : places + 2;
+  if (fixedForm > exponentForm)
+    return nullptr;
+  if (negative)
+    *out++ = '-';
+  if (places >= count)
+  {
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, places - count, '0');
+  }
+  // From the right: the decimals, the point (unless it came first), the rest.
+  const int length = places < count ? count + 1 : count;
+  char* p = out + length;
+  for (int written = 0; written < count; ++written)
+  {
+    if (written == places)
+      *--p = '.';
+    *--p = static_cast<char>('0' + whole % Ten);
+    whole /= Ten;
+  }
+  return out + length;
+}
+
 char* ShortDecimalTo(double value, char* out)
 {
   const double magnitude = std::fabs(value);
   if (!(magnitude >= ShortDecimalMin && magnitude < ShortDigitsLimit))
     return nullptr;
-  int places = ShortPlacesMax;
-  while (!(magnitude * PowersOfTen[places] < ShortDigitsLimit))
-    --places;
-  double units = std::nearbyint(magnitude * PowersOfTen[places]);
+  // K is the boundary of a test that holds for every k up to it and none
+  // beyond (the products grow with k), so a search from a guess finds it:
+  // the guess, from the binary exponent, is at most a step or two off.
+  auto fits = [magnitude](int places) { return magnitude * PowersOfTen[places] < ShortDigitsLimit; };
+  constexpr int ExponentBias = 1023;
+  constexpr int MantissaBits = 52;
+  constexpr int ExponentMask = 0x7ff;
+  // floor(e * log10(2)) for the binary exponent e, in integers.
+  constexpr int Log10Of2Times2To18 = 78913;
+  constexpr int Log10Shift = 18;
+  const int binaryExponent =
+      static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> MantissaBits) & ExponentMask) -
+      ExponentBias;
+  const int decimalExponent = (binaryExponent * Log10Of2Times2To18) >> Log10Shift;
+  constexpr int DigitsBelowLimit = 14;
+  int places = std::clamp(DigitsBelowLimit - decimalExponent, 0, ShortPlacesMax);
+  if (fits(places))
+  {
+    while (places < ShortPlacesMax && fits(places + 1))
+      ++places;
+  }
+  else
+  {
+    while (!fits(places))
+      --places;
+  }
+  // Rounded to the nearest whole, ties to even, as nearbyint rounds in the
+  // default mode: below 2^52 adding and taking away 2^52 leaves exactly that.
+  constexpr double TwoTo52 = 4503599627370496.0;
+  static_assert(ShortDigitsLimit < TwoTo52);
+  const double scaled = magnitude * PowersOfTen[places];
+  double units = (scaled + TwoTo52) - TwoTo52;
   if (!(units < ShortDigitsLimit) || units / PowersOfTen[places] != magnitude)
     return nullptr;
   // Trailing zeros off by halves: below 10^15 there are at most 14 of them.
@@ -82,6 +147,10 @@ char* ShortDecimalTo(double value, char* out)
   strip(4, 10000);
   strip(2, 100);
   strip(1, 10);
+  // With decimals left, every trailing zero went (at most 15 could), so the
+  // digits are all significant and go straight to their places.
+  if (places > 0)
+    return WriteWithDecimals(whole, places, std::signbit(value), out);
   char digits[NumberBytes];
   const int count = static_cast<int>(std::to_chars(digits, digits + NumberBytes, whole).ptr - digits);
   int significant = count;
@@ -211,41 +280,72 @@ bool IsUtf8(std::string_view text)
 }
 
 CRecordWriter::CRecordWriter(COutBuffer& out, std::vector<EField> fields, bool json)
-  : Out(out), Fields(std::move(fields)), Json(json)
+  : Out(out), Json(json)
 {
+  Rows.reserve(fields.size());
+  for (EField field : fields)
+    Rows.push_back(&FieldRow(field));
 }
 
 void CRecordWriter::WriteHeader()
 {
   if (Json)
     return;
-  for (std::size_t i = 0; i < Fields.size(); ++i)
+  for (std::size_t i = 0; i < Rows.size(); ++i)
   {
     if (i > 0)
       Out.Append('\t');
-    Out.Append(FieldName(Fields[i]));
+    Out.Append(Rows[i]->Name);
   }
   Out.Append('\n');
+}
+
+// Inline in Write: most fields of every line come through here.
+inline void CRecordWriter::WritePlainField(const CFieldRow& row, const CRecord& r)
+{
+  // A value that does not exist is an empty column.
+  const CFieldValue value = row.Read(r);
+  if (!value.Present)
+    return;
+  switch (row.Kind)
+  {
+  case EFieldKind::Text: Out.Append(value.Text); break;
+  case EFieldKind::UserText: PlainText(value.Text); break;
+  case EFieldKind::Integer: Out.AppendInt(value.Integer); break;
+  case EFieldKind::Real: Out.AppendDouble(value.Real); break;
+  case EFieldKind::Bool: Out.Append(value.Flag ? "true" : "false"); break;
+  }
 }
 
 void CRecordWriter::Write(const CRecord& record)
 {
   if (!Json)
   {
-    for (std::size_t i = 0; i < Fields.size(); ++i)
+    for (std::size_t i = 0; i < Rows.size(); ++i)
     {
+      const CFieldRow& row = *Rows[i];
+      // A text the conversion writes is always there and needs no escaping:
+      // taken straight from the record, not through the row's reader.
+      if (row.Text != nullptr)
+      {
+        if (i > 0)
+          Out.AppendAfter('\t', record.*row.Text);
+        else
+          Out.Append(record.*row.Text);
+        continue;
+      }
       if (i > 0)
         Out.Append('\t');
-      WritePlainField(Fields[i], record);
+      WritePlainField(row, record);
     }
     Out.Append('\n');
     return;
   }
   Out.Append('{');
   bool first = true;
-  for (EField field : Fields)
+  for (const CFieldRow* rowOf : Rows)
   {
-    const CFieldRow& row = FieldRow(field);
+    const CFieldRow& row = *rowOf;
     const CFieldValue value = row.Read(record);
     if (!value.Present && row.JsonOmitsAbsent)
       continue;
@@ -260,9 +360,38 @@ void CRecordWriter::Write(const CRecord& record)
   Out.Append("}\n");
 }
 
+namespace
+{
+// Whether any byte is below 0x20, eight at a time: a word has a byte below
+// n (n <= 128) exactly when (word - n * 0x01..01) & ~word & 0x80..80 is not zero.
+bool HasControlByte(std::string_view text)
+{
+  constexpr std::uint64_t Ones = 0x0101010101010101;
+  constexpr std::uint64_t HighBits = 0x8080808080808080;
+  constexpr std::uint64_t FirstPrintable = 0x20;
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t))
+  {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (((word - FirstPrintable * Ones) & ~word & HighBits) != 0)
+      return true;
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) < FirstPrintable)
+      return true;
+  return false;
+}
+} // namespace
+
 // Tabs and line ends inside a text would break the columns; they become blanks.
 void CRecordWriter::PlainText(std::string_view text)
 {
+  if (!HasControlByte(text))
+  {
+    Out.Append(text);
+    return;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
   {
@@ -312,23 +441,6 @@ void AppendJsonString(COutBuffer& out, std::string_view text)
   }
   out.Append(text.substr(start));
   out.Append('"');
-}
-
-void CRecordWriter::WritePlainField(EField field, const CRecord& r)
-{
-  // A value that does not exist is an empty column.
-  const CFieldRow& row = FieldRow(field);
-  const CFieldValue value = row.Read(r);
-  if (!value.Present)
-    return;
-  switch (row.Kind)
-  {
-  case EFieldKind::Text: Out.Append(value.Text); break;
-  case EFieldKind::UserText: PlainText(value.Text); break;
-  case EFieldKind::Integer: Out.AppendInt(value.Integer); break;
-  case EFieldKind::Real: Out.AppendDouble(value.Real); break;
-  case EFieldKind::Bool: Out.Append(value.Flag ? "true" : "false"); break;
-  }
 }
 
 void CRecordWriter::WriteJsonValue(const CFieldRow& row, const CFieldValue& value)

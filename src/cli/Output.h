@@ -39,6 +39,20 @@ public:
     }
     AppendLong(text);
   }
+  // A separator and a text after it, with one test for room.
+  void AppendAfter(char separator, std::string_view text)
+  {
+    if (Block.size() - Used > text.size())
+    {
+      char* at = Block.data() + Used;
+      *at = separator;
+      text.copy(at + 1, text.size());
+      Used += text.size() + 1;
+      return;
+    }
+    Append(separator);
+    AppendLong(text);
+  }
   void Append(char c)
   {
     if (Used == Block.size())
@@ -74,13 +88,14 @@ public:
   void Write(const CRecord& record);
 
 private:
-  void WritePlainField(EField field, const CRecord& record);
+  void WritePlainField(const CFieldRow& row, const CRecord& record);
   void WriteJsonValue(const CFieldRow& row, const CFieldValue& value);
   void PlainText(std::string_view text);
   void JsonText(std::string_view text);
 
   COutBuffer& Out;
-  std::vector<EField> Fields;
+  // The fields' rows, looked up once for the whole run.
+  std::vector<const CFieldRow*> Rows;
   bool Json;
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace
@@ -13,6 +14,46 @@ namespace
 constexpr int DefaultDecimalPlaces = 7;
 constexpr int LatitudeSignificantDigits = 7;
 constexpr int LongitudeSignificantDigits = 8;
+
+// Powers of ten up to the largest decimal count.
+constexpr std::uint64_t PowersOfTen[FixedTextMaxDecimals + 1] = {
+    1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull, 10000000ull,
+    100000000ull, 1000000000ull, 10000000000ull, 100000000000ull, 1000000000000ull,
+    10000000000000ull, 100000000000000ull, 1000000000000000ull, 10000000000000000ull,
+    100000000000000000ull, 1000000000000000000ull};
+
+// An angle's magnitude as FixedTextTo writes it, rounded once and written
+// here for an angle on Earth (its whole degrees below 1000); FixedTextTo
+// writes any other.
+char* WriteAngle(double magnitude, int precision, int places, char* p)
+{
+  constexpr int Ten = 10;
+  constexpr std::uint64_t WholeDegreesLimit = 1000;
+  std::uint64_t units = 0;
+  int kept = 0;
+  if (places < 1 || places > FixedTextMaxDecimals ||
+      !FixedRoundUnits(magnitude, precision, places, units, kept) ||
+      units / PowersOfTen[kept] >= WholeDegreesLimit)
+    return p + FixedTextTo(magnitude, precision, places, p);
+  const auto whole = static_cast<int>(units / PowersOfTen[kept]);
+  std::uint64_t fraction = units % PowersOfTen[kept];
+  if (whole >= Ten * Ten)
+    *p++ = static_cast<char>('0' + whole / (Ten * Ten));
+  if (whole >= Ten)
+    *p++ = static_cast<char>('0' + whole / Ten % Ten);
+  *p++ = static_cast<char>('0' + whole % Ten);
+  *p++ = '.';
+  // The kept decimals from the right, then the zeros the precision left out.
+  for (int i = kept - 1; i >= 0; --i)
+  {
+    p[i] = static_cast<char>('0' + fraction % Ten);
+    fraction /= Ten;
+  }
+  p += kept;
+  for (int i = kept; i < places; ++i)
+    *p++ = '0';
+  return p;
+}
 } // namespace
 
 std::string CLocator::GetDecimalText() const
@@ -35,9 +76,9 @@ int CLocator::DecimalTextTo(int places, char* out) const
   if (!std::isfinite(Latitude) || !std::isfinite(Longitude))
     return static_cast<int>(literal(InvalidText, out) - out);
   char* p = out;
-  p += FixedTextTo(std::fabs(Latitude), LatitudeSignificantDigits, places, p);
+  p = WriteAngle(std::fabs(Latitude), LatitudeSignificantDigits, places, p);
   p = literal(Latitude >= 0 ? " N   " : " S   ", p);
-  p += FixedTextTo(std::fabs(Longitude), LongitudeSignificantDigits, places, p);
+  p = WriteAngle(std::fabs(Longitude), LongitudeSignificantDigits, places, p);
   p = literal(Longitude >= 0 ? " E" : " W", p);
   return static_cast<int>(p - out);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace
@@ -19,7 +20,6 @@ constexpr double SecondsPerDegreeD = 3600.0;
 
 constexpr int DegreesLatDigits = 2;
 constexpr int DegreesLonDigits = 3;
-constexpr int MinutesDigits = 2;
 constexpr int SecondsDigits = 3;
 constexpr int SecondsDecimals = 1;
 
@@ -55,8 +55,14 @@ struct CDmsParts
 {
   double Degrees;
   double Minutes;
-  double Seconds; // already rounded the way it is written
+  // Rounded once, in tenths, when the fast rounding takes the seconds
+  // (always, for a position on Earth); else Seconds as FixedRound gives it.
+  bool HasTenths;
+  int Tenths;
+  double Seconds;
 };
+
+constexpr int TenthsPerMinute = 600;
 
 // Splits a non-negative angle for writing; seconds that would be written as
 // 60.0 carry into the minutes, and 60 minutes into the degrees.
@@ -67,9 +73,27 @@ CDmsParts SplitAngle(double value)
   parts.Minutes = std::floor((value - parts.Degrees) * MinutesPerDegreeD);
   const double seconds =
       (value - parts.Degrees - parts.Minutes * (1.0 / MinutesPerDegreeD)) * SecondsPerDegreeD;
-  parts.Seconds = FixedRound(seconds, SecondsDigits, SecondsDecimals);
-  if (parts.Seconds >= SecondsPerDegreeD / MinutesPerDegreeD)
+  std::uint64_t units = 0;
+  int places = 0;
+  if (!(seconds > 0.0))
   {
+    // A hair below zero rounds to zero, or is taken as zero.
+    parts.HasTenths = true;
+  }
+  else if (FixedRoundUnits(seconds, SecondsDigits, SecondsDecimals, units, places) &&
+           places == SecondsDecimals && units <= TenthsPerMinute)
+  {
+    parts.HasTenths = true;
+    parts.Tenths = static_cast<int>(units);
+  }
+  else
+  {
+    parts.Seconds = FixedRound(seconds, SecondsDigits, SecondsDecimals);
+  }
+  if (parts.HasTenths ? parts.Tenths >= TenthsPerMinute
+                      : parts.Seconds >= SecondsPerDegreeD / MinutesPerDegreeD)
+  {
+    parts.Tenths = 0;
     parts.Seconds = 0.0;
     parts.Minutes += 1.0;
   }
@@ -81,6 +105,40 @@ CDmsParts SplitAngle(double value)
   if (parts.Seconds < 0.0)
     parts.Seconds = 0.0;
   return parts;
+}
+
+// A whole number below 1000, not negative, in plain digits.
+char* WriteSmallWhole(int value, char* p)
+{
+  constexpr int Ten = 10;
+  if (value >= Ten * Ten)
+    *p++ = static_cast<char>('0' + value / (Ten * Ten));
+  if (value >= Ten)
+    *p++ = static_cast<char>('0' + value / Ten % Ten);
+  *p++ = static_cast<char>('0' + value % Ten);
+  return p;
+}
+
+// One angle as "d m s.s", each part as FixedTextTo writes it; degreesDigits
+// is 2 or 3.
+char* WriteParts(const CDmsParts& parts, int degreesDigits, char* p)
+{
+  // Degrees with no more digits than the precision are written whole.
+  constexpr double DegreesLimits[] = {1.0, 10.0, 100.0, 1000.0};
+  if (parts.Degrees < DegreesLimits[degreesDigits])
+    p = WriteSmallWhole(static_cast<int>(parts.Degrees), p);
+  else
+    p += FixedTextTo(parts.Degrees, degreesDigits, 0, p);
+  *p++ = ' ';
+  p = WriteSmallWhole(static_cast<int>(parts.Minutes), p);
+  *p++ = ' ';
+  if (!parts.HasTenths)
+    return p + FixedTextTo(parts.Seconds, SecondsDigits, SecondsDecimals, p);
+  constexpr int TenthsPerSecond = 10;
+  p = WriteSmallWhole(parts.Tenths / TenthsPerSecond, p);
+  *p++ = '.';
+  *p++ = static_cast<char>('0' + parts.Tenths % TenthsPerSecond);
+  return p;
 }
 } // namespace
 
@@ -145,20 +203,9 @@ int CLocator::DmsTextTo(char* out) const
   }
   const CDmsParts lat = SplitAngle(std::fabs(Latitude));
   const CDmsParts lon = SplitAngle(std::fabs(Longitude));
-  auto number = [&p](double value, int precision, int decimals) {
-    p += FixedTextTo(value, precision, decimals, p);
-  };
-  number(lat.Degrees, DegreesLatDigits, 0);
-  literal(" ");
-  number(lat.Minutes, MinutesDigits, 0);
-  literal(" ");
-  number(lat.Seconds, SecondsDigits, SecondsDecimals);
+  p = WriteParts(lat, DegreesLatDigits, p);
   literal(Latitude >= 0 ? " N   " : " S   ");
-  number(lon.Degrees, DegreesLonDigits, 0);
-  literal(" ");
-  number(lon.Minutes, MinutesDigits, 0);
-  literal(" ");
-  number(lon.Seconds, SecondsDigits, SecondsDecimals);
+  p = WriteParts(lon, DegreesLonDigits, p);
   literal(Longitude >= 0 ? " E" : " W");
   return static_cast<int>(p - out);
 }

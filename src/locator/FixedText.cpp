@@ -155,6 +155,8 @@ bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& uni
   const int biasedExponent = static_cast<int>((bits >> StoredMantissaBits) & ExponentMask);
   if (biasedExponent == 0)
     return false; // zero and subnormals take the general path
+  if (QuickRoundUnits(magnitude * FixedTextPowersOfTen[places], units))
+    return true;
   const std::uint64_t mantissa = (bits & StoredMantissaMask) | (std::uint64_t{1} << StoredMantissaBits);
   const int binaryExponent = biasedExponent - ExponentBias - StoredMantissaBits;
   const int shift = -(binaryExponent + places);
@@ -172,11 +174,11 @@ bool FastRound(double magnitude, int precision, int decimals, std::uint64_t& uni
   {
     if (shift > MaxShift)
       return false;
-    const u128 one = 1;
-    rounded = scaled >> shift;
-    const u128 remainder = scaled & ((one << shift) - 1);
-    if (remainder >= (one << (shift - 1))) // a tie goes away from zero
-      ++rounded;
+    // Half a unit added before the cut rounds up exactly when what is cut
+    // is at least half: a tie goes away from zero. The sum stays below
+    // 2^127 (scaled is below 2^53 * 5^18 < 2^96).
+    const u128 half = u128{1} << (shift - 1);
+    rounded = (scaled + half) >> shift;
   }
   if (rounded > std::numeric_limits<std::uint64_t>::max())
     return false;
@@ -274,6 +276,19 @@ int FixedTextTo(double value, int precision, int decimals, char* out)
     p = std::fill_n(p, decimals - written, '0');
   }
   return static_cast<int>(p - out);
+}
+
+bool FixedRoundUnitsOfAny(double magnitude, int precision, int decimals, std::uint64_t& units,
+                          int& places)
+{
+  std::uint64_t rounded = 0;
+  int kept = 0;
+  if (!(magnitude >= 0.0) ||
+      !FastRound(magnitude, ClampPrecision(precision), ClampDecimals(decimals), rounded, kept))
+    return false;
+  units = rounded;
+  places = kept;
+  return true;
 }
 
 std::string FixedText(double value, int precision, int decimals)

@@ -6,6 +6,7 @@
 #include "locator/LocatorConstants.h"
 #include "locator/TextScan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -125,8 +126,15 @@ void GridReferenceInSquare(const std::string& checked, char letters[3], int& eas
   letters[2] = '\0';
 }
 
-std::string GridReferenceTextFromMetres(const CLocator& location, int easting, int northing,
-                                        int digits)
+namespace
+{
+// Longest reference: two letters and ten digits.
+constexpr int GridReferenceMaxChars = GridLetterCount + GridMaxDigits;
+
+// GridReferenceTextFromMetres into out (GridReferenceMaxChars at least);
+// returns its length, or 0 where that gives "Invalid".
+int GridReferenceTextTo(const CLocator& location, int easting, int northing, int digits,
+                        char* out)
 {
   if (digits == 0)
     digits = GridDefaultDigits;
@@ -135,16 +143,27 @@ std::string GridReferenceTextFromMetres(const CLocator& location, int easting, i
   char letters[3] = {};
   location.GridLettersFromMetres(easting, northing, letters, eastingInSquare, northingInSquare);
   if (!IsGridDigitCount(digits) || letters[0] == '\0')
-    return InvalidText;
+    return 0;
   // Metres within the square as "%05d", cut (not rounded) to the resolution.
   char eastingText[GridDigitsPerAxis + 1];
   char northingText[GridDigitsPerAxis + 1];
   WriteFiveDigits(eastingInSquare, eastingText);
   WriteFiveDigits(northingInSquare, northingText);
-  std::string text(letters, GridLetterCount);
-  text.append(eastingText, static_cast<size_t>(digits / 2));
-  text.append(northingText, static_cast<size_t>(digits / 2));
-  return text;
+  const int perAxis = digits / 2;
+  out[0] = letters[0];
+  out[1] = letters[1];
+  std::copy_n(eastingText, perAxis, out + GridLetterCount);
+  std::copy_n(northingText, perAxis, out + GridLetterCount + perAxis);
+  return GridLetterCount + digits;
+}
+} // namespace
+
+std::string GridReferenceTextFromMetres(const CLocator& location, int easting, int northing,
+                                        int digits)
+{
+  char text[GridReferenceMaxChars];
+  const int length = GridReferenceTextTo(location, easting, northing, digits, text);
+  return length == 0 ? InvalidText : std::string(text, static_cast<size_t>(length));
 }
 
 int GetGridReferenceAndMetres(const CLocator& location, int digits, std::string& text,
@@ -155,7 +174,13 @@ int GetGridReferenceAndMetres(const CLocator& location, int digits, std::string&
     text = InvalidText;
     return 0;
   }
-  text = GridReferenceTextFromMetres(location, easting, northing, digits);
+  // Into the caller's string, whose storage a run of many points reuses.
+  char written[GridReferenceMaxChars];
+  const int length = GridReferenceTextTo(location, easting, northing, digits, written);
+  if (length == 0)
+    text = InvalidText;
+  else
+    text.assign(written, static_cast<size_t>(length));
   return 1;
 }
 

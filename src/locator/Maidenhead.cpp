@@ -52,10 +52,13 @@ bool PlainQuotient(double value, double step, int& index)
   // each other, so away from a whole number they truncate alike; only near
   // one is the extended quotient needed. This spares the x87 conversion
   // (a control-word switch per index, slow on some processors) nearly always.
-  const double nearest = std::nearbyint(quotient);
-  if (std::fabs(quotient - nearest) > std::fabs(quotient) * QuotientMargin)
+  // The distance to the nearest whole number, as |quotient - nearbyint|
+  // gives it but without the library call: both differences are exact.
+  const int truncated = static_cast<int>(quotient);
+  const double fraction = std::fabs(quotient - static_cast<double>(truncated));
+  if (std::min(fraction, 1.0 - fraction) > std::fabs(quotient) * QuotientMargin)
   {
-    index = static_cast<int>(quotient);
+    index = truncated;
     return true;
   }
   index = static_cast<int>(static_cast<long double>(value) / step);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -114,6 +115,33 @@ TEST(CliOutput, NumbersReadBackExactly)
     std::from_chars(text.data(), text.data() + text.size() - 1, back);
     ASSERT_EQ(back, record.Latitude) << text;
   }
+}
+
+// Integers are written as std::to_chars writes them, on either side of each
+// power of ten and of the digit counts the writer takes itself.
+TEST(CliOutput, IntegersAreWrittenAsToCharsWritesThem)
+{
+  std::vector<long long> values = {0, 1, -1, 9, 10, 99, 100, 523165, 778484, 1300000, 9999999,
+                                   10000000, 10000001, -9999999, -10000000,
+                                   std::numeric_limits<long long>::max(),
+                                   std::numeric_limits<long long>::min()};
+  for (long long power = 1; power <= 1000000000000000000; power *= 10)
+    for (long long near : {power - 1, power, power + 1})
+      values.push_back(near);
+  std::string captured;
+  std::string expected;
+  {
+    COutBuffer out(captured);
+    for (const long long value : values)
+    {
+      out.AppendInt(value);
+      out.Append('\n');
+      char text[32];
+      expected.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+      expected += '\n';
+    }
+  }
+  EXPECT_EQ(captured, expected);
 }
 
 // Doubles are written as std::to_chars writes them (shortest, fixed or

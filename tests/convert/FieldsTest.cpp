@@ -113,3 +113,28 @@ TEST(Fields, TableAndListsAgree)
                                       FieldGroup(field) == EFieldGroup::SkyHome);
   }
 }
+
+// A row's own text is what its reader gives, always there: the plain writer
+// takes such a text straight from the record.
+TEST(Fields, ARowsOwnTextIsWhatItsReaderGives)
+{
+  const auto conversion = Make(AllButSites());
+  for (const char* input : {Inputs[0], Inputs[1], Inputs[2], "95 N 0 E"})
+  {
+    SCOPED_TRACE(input);
+    CRecord record;
+    conversion->Convert(input, record);
+    for (int i = 0; i < FieldCount; ++i)
+    {
+      const CFieldRow& row = FieldRow(static_cast<EField>(i));
+      if (row.Text == nullptr)
+        continue;
+      SCOPED_TRACE(row.Name);
+      const CFieldValue value = row.Read(record);
+      EXPECT_EQ(row.Kind, EFieldKind::Text);
+      EXPECT_TRUE(value.Present);
+      EXPECT_EQ(value.Text.data(), (record.*row.Text).data());
+      EXPECT_EQ(value.Text.size(), (record.*row.Text).size());
+    }
+  }
+}

@@ -1,9 +1,12 @@
+#include "locator/FixedText.h"
 #include "locator/Locator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -93,3 +96,48 @@ TEST(DecimalDegrees, ReadingUpperCasesTheText)
   EXPECT_EQ(GetSourceText(location), "51.5N0.12W");
 }
 } // namespace
+
+namespace
+{
+// The text as the general rounding writes each number: the writer's own road
+// for positions on Earth must give the same bytes.
+std::string GeneralDecimalText(double latitude, double longitude, int places)
+{
+  return FixedText(std::fabs(latitude), 7, places) + (latitude >= 0 ? " N   " : " S   ") +
+         FixedText(std::fabs(longitude), 8, places) + (longitude >= 0 ? " E" : " W");
+}
+} // namespace
+
+TEST(DecimalDegrees, WritesWhatTheGeneralRoundingWrites)
+{
+  // Halves of the last place kept (ties away from zero on the exact binary
+  // value), their neighbours, nines that carry into a new digit, zeros of
+  // both signs, the bounds, and positions off the Earth (written as numbers).
+  const double angles[] = {0.0,          -0.0,         0.5,          0.05,         0.00000005,
+                           0.125,        2.5e-8,       1.00000005,   9.9999995,    9.99999995,
+                           99.9999995,   89.99999995,  90.0,         -90.0,        179.99999995,
+                           180.0,        -180.0,       51.4778,      -0.0014,      56.881393,
+                           0.019540,     5.583785,     1000.0,       12345.678,    1e20,
+                           -1e300,       5e-324,       2.2250738585072014e-308};
+  for (const double base : angles)
+    for (double angle = std::nextafter(std::nextafter(base, -1e308), -1e308), step = 0; step < 5;
+         angle = std::nextafter(angle, 1e308), ++step)
+      for (int places = 1; places <= 18; ++places)
+      {
+        const CLocator location(angle, -angle / 2);
+        ASSERT_EQ(location.GetDecimalTextOfPlaces(places), GeneralDecimalText(angle, -angle / 2, places))
+            << angle << " places " << places;
+      }
+  // Random positions at the window's places and at the most.
+  std::mt19937_64 random(18);
+  std::uniform_real_distribution<double> latitude(-90.0, 90.0);
+  std::uniform_real_distribution<double> longitude(-180.0, 180.0);
+  for (int i = 0; i < 20000; ++i)
+  {
+    const double lat = latitude(random);
+    const double lon = longitude(random);
+    for (int places : {1, 4, 7, 18})
+      ASSERT_EQ(CLocator(lat, lon).GetDecimalTextOfPlaces(places), GeneralDecimalText(lat, lon, places))
+          << lat << " " << lon << " places " << places;
+  }
+}

@@ -1,10 +1,13 @@
+#include "locator/FixedText.h"
 #include "locator/Locator.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -124,3 +127,81 @@ TEST(Dms, NonFinitePositionsHaveNoText)
     EXPECT_EQ(huge.GetText(format), "Invalid") << format;
 }
 } // namespace
+
+namespace
+{
+// One angle split and written by the general rounding: seconds rounded to a
+// tenth by FixedRound, carried at 60.0, each part written by FixedText. The
+// writer rounds the seconds once on its own road; the bytes must not differ.
+std::string GeneralAngleText(double value, int degreesDigits)
+{
+  double degrees = std::floor(value);
+  double minutes = std::floor((value - degrees) * 60.0);
+  double seconds = FixedRound((value - degrees - minutes * (1.0 / 60.0)) * 3600.0, 3, 1);
+  if (seconds >= 60.0)
+  {
+    seconds = 0.0;
+    minutes += 1.0;
+  }
+  if (minutes >= 60.0)
+  {
+    minutes = 0.0;
+    degrees += 1.0;
+  }
+  if (seconds < 0.0)
+    seconds = 0.0;
+  return FixedText(degrees, degreesDigits, 0) + " " + FixedText(minutes, 2, 0) + " " +
+         FixedText(seconds, 3, 1);
+}
+
+std::string GeneralDmsText(double latitude, double longitude)
+{
+  return GeneralAngleText(std::fabs(latitude), 2) + (latitude >= 0 ? " N   " : " S   ") +
+         GeneralAngleText(std::fabs(longitude), 3) + (longitude >= 0 ? " E" : " W");
+}
+} // namespace
+
+TEST(Dms, WritesWhatTheGeneralRoundingWrites)
+{
+  // Seconds at and around x.x5 (the tie of the tenth) and 59.95 (the carry
+  // into minutes and degrees), whole minutes and degrees (seconds a hair
+  // either side of zero), zeros of both signs, the poles and 180 degrees,
+  // and positions off the Earth whose degrees need more digits.
+  std::vector<double> angles = {0.0,   -0.0,    90.0,   -90.0,  180.0,  -180.0, 51.5,
+                                0.25,  1.0 / 3, 59.0,   99.5,   100.0,  999.9,  1000.0,
+                                1e20,  -1e300,  5e-324, 2.2250738585072014e-308};
+  for (int degrees : {0, 1, 51, 89, 179})
+    for (int minutes : {0, 1, 30, 59})
+      for (double seconds : {0.0, 0.05, 0.25, 0.95, 12.35, 29.95, 59.85, 59.9, 59.94, 59.95, 59.96, 59.99})
+        angles.push_back(Angle(degrees, minutes, seconds));
+  const std::size_t exactCount = angles.size();
+  for (std::size_t i = 0; i < exactCount; ++i)
+  {
+    double below = angles[i];
+    double above = angles[i];
+    for (int step = 0; step < 3; ++step)
+    {
+      below = std::nextafter(below, -1e308);
+      above = std::nextafter(above, 1e308);
+      angles.push_back(below);
+      angles.push_back(above);
+    }
+  }
+  for (const double angle : angles)
+  {
+    const double longitude = angle * 1.9;
+    ASSERT_EQ(CLocator(angle, longitude).GetDmsText(), GeneralDmsText(angle, longitude))
+        << angle << " " << longitude;
+    ASSERT_EQ(CLocator(-angle, -longitude).GetDmsText(), GeneralDmsText(-angle, -longitude))
+        << -angle << " " << -longitude;
+  }
+  std::mt19937_64 random(60);
+  std::uniform_real_distribution<double> latitude(-90.0, 90.0);
+  std::uniform_real_distribution<double> longitude(-180.0, 180.0);
+  for (int i = 0; i < 50000; ++i)
+  {
+    const double lat = latitude(random);
+    const double lon = longitude(random);
+    ASSERT_EQ(CLocator(lat, lon).GetDmsText(), GeneralDmsText(lat, lon)) << lat << " " << lon;
+  }
+}
