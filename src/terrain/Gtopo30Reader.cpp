@@ -344,6 +344,15 @@ int TGtopo30Reader<TPosts>::ReadGridPoint(double& latitude, double& longitude) c
 template <class TPosts>
 CGridHeight TGtopo30Reader<TPosts>::GetHeight(double latitude, double longitude, bool interpolate)
 {
+  if (!Catalogue->AnyUsable())
+  {
+    // No tile to read from (the usual folder): every point is missing,
+    // wherever the position.
+    FirstTile = -1;
+    const auto missing = [](double&, double&) { return NoHeight; };
+    return interpolate ? InterpolateGridHeight(latitude, longitude, Header, Diagonal, missing)
+                       : GridPointHeight(NoHeight, Header);
+  }
   double lat = latitude;
   double lon = longitude;
   NormaliseTerrainPosition(lat, lon);
