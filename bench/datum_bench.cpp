@@ -1,5 +1,6 @@
 // Forward easting/northing through OSTN15: points spread over Great Britain in
-// random order (as bench/compare-peers.sh feeds them), points that stay in one
+// random order (as bench/compare-peers.sh feeds them), one at a time and a
+// block of them at once as vorlane-cli works them, points that stay in one
 // neighbourhood, the National Grid projection alone, and the Helmert chain
 // for scale. Items are points.
 #include "datum/ExactTransverseMercator.h"
@@ -74,25 +75,6 @@ void ToGrid(benchmark::State& state, const std::vector<CPoint>& points)
   state.SetItemsProcessed(state.iterations());
 }
 
-// As vorlane-cli's lines go: the next point's nodes asked for before this
-// point is converted.
-void ToGridPrefetched(benchmark::State& state, const std::vector<CPoint>& points)
-{
-  if (!Grid().IsAvailable())
-  {
-    state.SkipWithError(Grid().GetError().c_str());
-    return;
-  }
-  std::size_t next = 0;
-  for (auto _ : state)
-  {
-    const CPoint& point = InTurn(points, next);
-    Grid().Prefetch(points[next].Latitude, points[next].Longitude);
-    benchmark::DoNotOptimize(Grid().ToGrid(point.Latitude, point.Longitude));
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-
 // As vorlane-cli's blocks of lines go: a block's points at once.
 void BM_Ostn15ToGridManySpread(benchmark::State& state)
 {
@@ -117,10 +99,6 @@ void BM_Ostn15ToGridManySpread(benchmark::State& state)
 }
 
 void BM_Ostn15ToGridSpread(benchmark::State& state) { ToGrid(state, SpreadPoints(100000)); }
-void BM_Ostn15ToGridSpreadPrefetched(benchmark::State& state)
-{
-  ToGridPrefetched(state, SpreadPoints(100000));
-}
 void BM_Ostn15ToGridNearby(benchmark::State& state) { ToGrid(state, NearbyPoints(100000)); }
 
 void BM_HelmertGridMetresSpread(benchmark::State& state)
@@ -184,7 +162,6 @@ void BM_Ostn15Open(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Ostn15ToGridSpread)->MinTime(2.0);
-BENCHMARK(BM_Ostn15ToGridSpreadPrefetched)->MinTime(2.0);
 BENCHMARK(BM_Ostn15ToGridManySpread)->MinTime(2.0);
 BENCHMARK(BM_Ostn15ToGridNearby);
 BENCHMARK(BM_HelmertGridMetresSpread);

@@ -462,12 +462,6 @@ bool COstn15::IsAvailable() const
 const std::string& COstn15::GetPath() const { return Path; }
 const std::string& COstn15::GetError() const { return Error; }
 
-void COstn15::Prefetch(double latitude, double longitude) const
-{
-  if (State != nullptr)
-    State->Prefetch(longitude * DegToRadValue, latitude * DegToRadValue);
-}
-
 CGridMetres COstn15::ToGrid(double latitude, double longitude) const
 {
   CGridMetres result;

@@ -112,10 +112,6 @@ public:
   // the time for a few dozen positions at once: their nodes are asked from
   // memory together and their shifts worked in step.
   void ToGridMany(std::span<const CLatLon> positions, std::span<CGridMetres> out) const;
-  // Changes no result: asks the memory early for the grid nodes that ToGrid
-  // of this position will read, for a caller with other work to do meanwhile
-  // (points in no order miss the caches on the 15 MB of nodes).
-  void Prefetch(double latitude, double longitude) const;
   // Grid metres to WGS84 degrees; Valid for finite metres.
   CGeoPosition FromGrid(double easting, double northing) const;
 
