@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <random>
 #include <span>
 #include <string>
@@ -154,10 +155,23 @@ void BM_NationalGridProjectionInverse(benchmark::State& state)
   state.SetItemsProcessed(state.iterations());
 }
 
+// Opening the grid: its shifts read back from the cache folder (the first
+// open fills it), and decoded from the grid file with no cache folder.
 void BM_Ostn15Open(benchmark::State& state)
 {
   for (auto _ : state)
     benchmark::DoNotOptimize(COstn15({std::string(VORLANE_DATA_DIR) + "/" + Ostn15GridFileName}).IsAvailable());
+}
+void BM_Ostn15OpenWithoutCache(benchmark::State& state)
+{
+  const char* was = std::getenv("XDG_CACHE_HOME");
+  const std::string kept = was != nullptr ? was : "";
+  ::setenv("XDG_CACHE_HOME", "/nonexistent/vorlane-bench", 1);
+  BM_Ostn15Open(state);
+  if (was != nullptr)
+    ::setenv("XDG_CACHE_HOME", kept.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
 }
 } // namespace
 
@@ -168,3 +182,4 @@ BENCHMARK(BM_HelmertGridMetresSpread);
 BENCHMARK(BM_NationalGridProjectionForward);
 BENCHMARK(BM_NationalGridProjectionInverse);
 BENCHMARK(BM_Ostn15Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ostn15OpenWithoutCache)->Unit(benchmark::kMillisecond);
