@@ -5,7 +5,9 @@
 #include "locator/TextScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -81,15 +83,24 @@ double PlainRemainder(double value, int index, double step)
 // (11 + 53 bits fill its 64-bit mantissa).
 constexpr int ExactProductIndex = 2048;
 
-// Equals PlainRemainder: for the indices a position on Earth produces,
-// index * step is exact in extended precision, so the plain expression is the
-// exact difference rounded once, which is what a fused multiply-add gives
-// without the slow x87 round trip.
+// Equals PlainRemainder for an index that is value / step truncated (or one
+// less, at the grid's edges): index * step is exact in extended precision, so
+// the plain expression is the exact difference rounded once. Without a fused
+// multiply-add in the baseline instruction set that is built from exact parts:
+// the step split into a high part with its low 12 mantissa bits clear and the
+// rest (12 bits), each product with an index of at most 12 bits exact. The
+// difference from the high part is exact too: both terms lie on the grid of
+// the finer of their ulps, and it is no larger than about the value or the
+// step, so 53 bits of that grid hold it. Only the last subtraction rounds.
 double FastRemainder(double value, int index, double step)
 {
-  if (index >= -ExactProductIndex && index <= ExactProductIndex)
-    return std::fma(-static_cast<double>(index), step, value);
-  return PlainRemainder(value, index, step);
+  if (index < -ExactProductIndex || index > ExactProductIndex)
+    return PlainRemainder(value, index, step);
+  constexpr std::uint64_t LowBits = 0xfff;
+  const double high = std::bit_cast<double>(std::bit_cast<std::uint64_t>(step) & ~LowBits);
+  const double low = step - high;
+  const double count = index;
+  return (value - count * high) - count * low;
 }
 } // namespace
 
