@@ -3,7 +3,6 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -61,64 +60,16 @@ constexpr double PowersOfTen[ShortPlacesMax + 1] = {
 // "e+XX" or "e-XX": the exponent of every value here has two digits.
 constexpr int ExponentChars = 4;
 
-// "00" to "99": digits go out two at a time.
-constexpr auto DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i)
-  {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-constexpr std::uint64_t WholePowersOfTen[] = {1,
-                                              10,
-                                              100,
-                                              1000,
-                                              10000,
-                                              100000,
-                                              1000000,
-                                              10000000,
-                                              100000000,
-                                              1000000000,
-                                              10000000000,
-                                              100000000000,
-                                              1000000000000,
-                                              10000000000000,
-                                              100000000000000,
-                                              1000000000000000};
-
-// The last `count` digits of whole, ending just before `end`; whole keeps the rest.
-char* WriteDigitsBefore(char* end, std::uint64_t& whole, int count)
-{
-  constexpr std::uint64_t Hundred = 100;
-  constexpr std::uint64_t Ten = 10;
-  for (; count >= 2; count -= 2)
-  {
-    const auto pair = static_cast<std::size_t>(whole % Hundred);
-    whole /= Hundred;
-    end -= 2;
-    end[0] = DigitPairs[2 * pair];
-    end[1] = DigitPairs[2 * pair + 1];
-  }
-  if (count == 1)
-  {
-    *--end = static_cast<char>('0' + whole % Ten);
-    whole /= Ten;
-  }
-  return end;
-}
-
 // A decimal of `places` > 0 decimals whose last digit is not zero (whole
 // below 10^15), in the form to_chars chooses: fixed where it is not longer
 // than the exponent form, else nothing (null).
 char* WriteWithDecimals(std::uint64_t whole, int places, bool negative, char* out)
 {
-  // Digits from the bit width: the guess is the count or one short.
-  constexpr int Log10Of2Times2To12 = 1233;
-  constexpr int Log10Shift = 12;
-  const int guess = (std::bit_width(whole) * Log10Of2Times2To12) >> Log10Shift;
-  const int count = guess + (whole >= WholePowersOfTen[guess] ? 1 : 0);
+  constexpr int MaxDigits = 15;
+  constexpr std::uint64_t Ten = 10;
+  int count = 1;
+  for (std::uint64_t bound = Ten; count < MaxDigits && whole >= bound; bound *= Ten)
+    ++count;
   const int exponentForm = count + (count > 1 ? 1 : 0) + ExponentChars;
   const int fixedForm = places < count ? count + 1 : places + 2;
   if (fixedForm > exponentForm)
@@ -130,14 +81,18 @@ char* WriteWithDecimals(std::uint64_t whole, int places, bool negative, char* ou
     *out++ = '0';
     *out++ = '.';
     out = std::fill_n(out, places - count, '0');
-    WriteDigitsBefore(out + count, whole, count);
-    return out + count;
   }
-  char* end = out + count + 1;
-  char* point = WriteDigitsBefore(end, whole, places) - 1;
-  *point = '.';
-  WriteDigitsBefore(point, whole, count - places);
-  return end;
+  // From the right: the decimals, the point (unless it came first), the rest.
+  const int length = places < count ? count + 1 : count;
+  char* p = out + length;
+  for (int written = 0; written < count; ++written)
+  {
+    if (written == places)
+      *--p = '.';
+    *--p = static_cast<char>('0' + whole % Ten);
+    whole /= Ten;
+  }
+  return out + length;
 }
 
 char* ShortDecimalTo(double value, char* out)

@@ -45,8 +45,26 @@ constexpr double QuotientMargin = 1.0e-14;
 // is left for the next level is value - index * step in extended precision,
 // stored as a double. False (no index) for a quotient that is not finite or
 // too large for an int (tested in double precision).
-bool PlainQuotient(double value, double step, int& index)
+// Quotients below this are taken from the step's reciprocal first.
+constexpr double SureQuotient = 1.0e8;
+
+bool PlainQuotient(double value, double step, double inverse, int& index)
 {
+  // value * (1 / step) lies within about two ulps of the quotient, far inside
+  // the margin, so where it is clear of a whole number it truncates as the
+  // quotient does; the reciprocal is off the chain from level to level, the
+  // division is not.
+  const double product = value * inverse;
+  if (std::fabs(product) < SureQuotient)
+  {
+    const int truncated = static_cast<int>(product);
+    const double fraction = std::fabs(product - static_cast<double>(truncated));
+    if (std::min(fraction, 1.0 - fraction) > std::fabs(product) * QuotientMargin)
+    {
+      index = truncated;
+      return true;
+    }
+  }
   const double quotient = value / step;
   if (!(std::fabs(quotient) < MaxQuotient))
     return false;
@@ -180,7 +198,8 @@ void CLocator::WriteMaidenheadText(int length)
     int j = 0;
     // Converting a non-finite or huge quotient to int is undefined; such a
     // position has no locator.
-    if (!PlainQuotient(x, step.LonStep, i) || !PlainQuotient(y, step.LatStep, j))
+    if (!PlainQuotient(x, step.LonStep, 1.0 / step.LonStep, i) ||
+        !PlainQuotient(y, step.LatStep, 1.0 / step.LatStep, j))
     {
       Text = InvalidText;
       return;
