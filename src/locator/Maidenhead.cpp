@@ -45,26 +45,8 @@ constexpr double QuotientMargin = 1.0e-14;
 // is left for the next level is value - index * step in extended precision,
 // stored as a double. False (no index) for a quotient that is not finite or
 // too large for an int (tested in double precision).
-// Quotients below this are taken from the step's reciprocal first.
-constexpr double SureQuotient = 1.0e8;
-
-bool PlainQuotient(double value, double step, double inverse, int& index)
+bool PlainQuotient(double value, double step, int& index)
 {
-  // value * (1 / step) lies within about two ulps of the quotient, far inside
-  // the margin, so where it is clear of a whole number it truncates as the
-  // quotient does; the reciprocal is off the chain from level to level, the
-  // division is not.
-  const double product = value * inverse;
-  if (std::fabs(product) < SureQuotient)
-  {
-    const int truncated = static_cast<int>(product);
-    const double fraction = std::fabs(product - static_cast<double>(truncated));
-    if (std::min(fraction, 1.0 - fraction) > std::fabs(product) * QuotientMargin)
-    {
-      index = truncated;
-      return true;
-    }
-  }
   const double quotient = value / step;
   if (!(std::fabs(quotient) < MaxQuotient))
     return false;
@@ -91,11 +73,32 @@ double PlainRemainder(double value, int index, double step)
                              static_cast<long double>(index) * step);
 }
 
+// Quotients below this are taken from the step's reciprocal first.
+constexpr double SureQuotient = 1.0e8;
+
+// The index PlainQuotient gives, found without a division where that is
+// sure: value * (1 / step) lies within about two ulps of the quotient, far
+// inside the margin, so where it is clear of a whole number it truncates as
+// the quotient does. The reciprocal is off the chain from level to level, the
+// division is not. False (nothing decided) anywhere else.
+bool QuickQuotient(double value, double inverse, int& index)
+{
+  const double product = value * inverse;
+  if (!(std::fabs(product) < SureQuotient))
+    return false;
+  const int truncated = static_cast<int>(product);
+  const double fraction = std::fabs(product - static_cast<double>(truncated));
+  if (!(std::min(fraction, 1.0 - fraction) > std::fabs(product) * QuotientMargin))
+    return false;
+  index = truncated;
+  return true;
+}
+
 // The fast road beside the rule; the writer takes it. It must give exactly
 // what PlainRemainder gives for every finite input; MaidenheadTest's
 // WriterMatchesExtendedPrecisionOnCellEdges proves it on and beside every
-// kind of cell edge, where a rounding slip would show. (The quotient needs
-// no fast road: bench_locator's WriteMaidenhead is no faster with one.)
+// kind of cell edge, where a rounding slip would show. (QuickQuotient, the
+// quotient's fast road, is held to the same test.)
 
 // Largest index whose product with a step is exact in extended precision
 // (11 + 53 bits fill its 64-bit mantissa).
@@ -198,8 +201,8 @@ void CLocator::WriteMaidenheadText(int length)
     int j = 0;
     // Converting a non-finite or huge quotient to int is undefined; such a
     // position has no locator.
-    if (!PlainQuotient(x, step.LonStep, 1.0 / step.LonStep, i) ||
-        !PlainQuotient(y, step.LatStep, 1.0 / step.LatStep, j))
+    if ((!QuickQuotient(x, 1.0 / step.LonStep, i) && !PlainQuotient(x, step.LonStep, i)) ||
+        (!QuickQuotient(y, 1.0 / step.LatStep, j) && !PlainQuotient(y, step.LatStep, j)))
     {
       Text = InvalidText;
       return;
