@@ -5,7 +5,9 @@
 #include "locator/TextScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -71,25 +73,55 @@ double PlainRemainder(double value, int index, double step)
                              static_cast<long double>(index) * step);
 }
 
+// Quotients below this are taken from the step's reciprocal first.
+constexpr double SureQuotient = 1.0e8;
+
+// The index PlainQuotient gives, found without a division where that is
+// sure: value * (1 / step) lies within about two ulps of the quotient, far
+// inside the margin, so where it is clear of a whole number it truncates as
+// the quotient does. The reciprocal is off the chain from level to level, the
+// division is not. False (nothing decided) anywhere else.
+bool QuickQuotient(double value, double inverse, int& index)
+{
+  const double product = value * inverse;
+  if (!(std::fabs(product) < SureQuotient))
+    return false;
+  const int truncated = static_cast<int>(product);
+  const double fraction = std::fabs(product - static_cast<double>(truncated));
+  if (!(std::min(fraction, 1.0 - fraction) > std::fabs(product) * QuotientMargin))
+    return false;
+  index = truncated;
+  return true;
+}
+
 // The fast road beside the rule; the writer takes it. It must give exactly
 // what PlainRemainder gives for every finite input; MaidenheadTest's
 // WriterMatchesExtendedPrecisionOnCellEdges proves it on and beside every
-// kind of cell edge, where a rounding slip would show. (The quotient needs
-// no fast road: bench_locator's WriteMaidenhead is no faster with one.)
+// kind of cell edge, where a rounding slip would show. (QuickQuotient, the
+// quotient's fast road, is held to the same test.)
 
 // Largest index whose product with a step is exact in extended precision
 // (11 + 53 bits fill its 64-bit mantissa).
 constexpr int ExactProductIndex = 2048;
 
-// Equals PlainRemainder: for the indices a position on Earth produces,
-// index * step is exact in extended precision, so the plain expression is the
-// exact difference rounded once, which is what a fused multiply-add gives
-// without the slow x87 round trip.
+// Equals PlainRemainder for an index that is value / step truncated (or one
+// less, at the grid's edges): index * step is exact in extended precision, so
+// the plain expression is the exact difference rounded once. Without a fused
+// multiply-add in the baseline instruction set that is built from exact parts:
+// the step split into a high part with its low 12 mantissa bits clear and the
+// rest (12 bits), each product with an index of at most 12 bits exact. The
+// difference from the high part is exact too: both terms lie on the grid of
+// the finer of their ulps, and it is no larger than about the value or the
+// step, so 53 bits of that grid hold it. Only the last subtraction rounds.
 double FastRemainder(double value, int index, double step)
 {
-  if (index >= -ExactProductIndex && index <= ExactProductIndex)
-    return std::fma(-static_cast<double>(index), step, value);
-  return PlainRemainder(value, index, step);
+  if (index < -ExactProductIndex || index > ExactProductIndex)
+    return PlainRemainder(value, index, step);
+  constexpr std::uint64_t LowBits = 0xfff;
+  const double high = std::bit_cast<double>(std::bit_cast<std::uint64_t>(step) & ~LowBits);
+  const double low = step - high;
+  const double count = index;
+  return (value - count * high) - count * low;
 }
 } // namespace
 
@@ -169,7 +201,8 @@ void CLocator::WriteMaidenheadText(int length)
     int j = 0;
     // Converting a non-finite or huge quotient to int is undefined; such a
     // position has no locator.
-    if (!PlainQuotient(x, step.LonStep, i) || !PlainQuotient(y, step.LatStep, j))
+    if ((!QuickQuotient(x, 1.0 / step.LonStep, i) && !PlainQuotient(x, step.LonStep, i)) ||
+        (!QuickQuotient(y, 1.0 / step.LatStep, j) && !PlainQuotient(y, step.LatStep, j)))
     {
       Text = InvalidText;
       return;

@@ -214,4 +214,30 @@ TEST(Maidenhead, WriterMatchesExtendedPrecisionOnCellEdges)
         << std::setprecision(17) << latitude << " " << longitude;
   }
 }
+
+// Away from the edges the quotient and remainder take their short roads;
+// positions anywhere, and ones whose offsets from the south-west corner are
+// tiny (the remainders then live on a finer grid than the steps), must still
+// be written as extended precision writes them.
+TEST(Maidenhead, WriterMatchesExtendedPrecisionAnywhereOnTheGrid)
+{
+  std::mt19937_64 random(78);
+  std::uniform_real_distribution<double> lon(-180.0, 180.0);
+  std::uniform_real_distribution<double> lat(-90.0, 90.0);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::uniform_int_distribution<int> scale(1, 60);
+  for (int n = 0; n < 50000; ++n)
+  {
+    double longitude = lon(random);
+    double latitude = lat(random);
+    if (n % 2 == 1)
+    {
+      longitude = -180.0 + std::ldexp(unit(random), -scale(random));
+      latitude = -90.0 + std::ldexp(unit(random), -scale(random));
+    }
+    CLocator record(latitude, longitude);
+    ASSERT_EQ(record.GetMaidenheadTextOfLength(12), ExtendedWriter(record, latitude, longitude))
+        << std::setprecision(17) << latitude << " " << longitude;
+  }
+}
 } // namespace
