@@ -17,7 +17,7 @@
 #
 # Usage: bench/compare-peers.sh [BUILD_DIR]   (default build-bench, Release)
 # Env:   POINTS (1000000), SEED (6), RUNS (3), OSTN_RUNS (1; 0 leaves those rows out),
-#        OSTN_CS2CS_POINTS (POINTS)
+#        OSTN_CS2CS_POINTS (POINTS), TURNS (7; rounds of the in-turn timing, 0 leaves it out)
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
@@ -103,6 +103,39 @@ if [ "$OSTN_RUNS" -gt 0 ]; then
     OSTN_ROWS="$OSTN_ROWS vorlane-ostn15 vorlane-ostn15-nocache vorlane-en-beside"
   fi
   hyperfine --runs "$OSTN_RUNS" --warmup 1 --style basic --export-json times-ostn15.json "$@" >&2
+fi
+
+# This machine's speed can drift by a third within a minute, and hyperfine
+# runs each command's runs back to back, so the ratios the targets name are
+# also taken here with the commands in turn, round after round (CPU time of
+# each, min and median).
+TURNS="${TURNS:-7}"
+if [ "$TURNS" -gt 0 ]; then
+  set -- "io-floor=$FLOOR < latlon.txt" "vorlane-en=$CLI --from dec --fields easting,northing < dec.txt" \
+    "vorlane-all=$CLI --from dec < dec.txt"
+  [ -n "$OSTN_ROWS" ] && set -- "$@" \
+    "vorlane-ostn15=XDG_CACHE_HOME=$WORK/cache-home $CLI --from dec --datum ostn15 --fields easting,northing < dec.txt"
+  python3 - "$TURNS" "$@" <<'PY'
+import resource, statistics, subprocess, sys
+turns, commands = int(sys.argv[1]), [a.split("=", 1) for a in sys.argv[2:]]
+cpu = {name: [] for name, _ in commands}
+for _ in range(turns):
+    for name, command in commands:
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        subprocess.run(command + " > /dev/null", shell=True, check=True)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpu[name].append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
+print(f"In turn, {turns} rounds, CPU seconds (min / median):")
+for name, times in cpu.items():
+    print(f"  {name:<16} {min(times):.3f} / {statistics.median(times):.3f}")
+def ratio(label, a, b, target):
+    print(f"  {label:<40} {min(cpu[a]) / min(cpu[b]):5.2f} / {statistics.median(cpu[a]) / statistics.median(cpu[b]):5.2f}   (target {target})")
+ratio("vorlane-en / io-floor (times slower)", "vorlane-en", "io-floor", "<= 2.5")
+ratio("vorlane-all / io-floor (times slower)", "vorlane-all", "io-floor", "<= 5")
+if "vorlane-ostn15" in cpu:
+    ratio("vorlane-ostn15 speed / vorlane-en's", "vorlane-en", "vorlane-ostn15", ">= 0.8")
+PY
+  echo
 fi
 
 python3 - times.json "$POINTS" "$OSTN_ROWS" "$OSTN_CS2CS_POINTS" <<'PY'
