@@ -125,9 +125,16 @@ TEST(CliOutput, IntegersAreWrittenAsToCharsWritesThem)
                                    10000000, 10000001, -9999999, -10000000,
                                    std::numeric_limits<long long>::max(),
                                    std::numeric_limits<long long>::min()};
-  for (long long power = 1; power <= 1000000000000000000; power *= 10)
+  // Up to 10^18, the last power of ten a long long holds: the step past it
+  // would overflow.
+  constexpr long long LastPower = 1000000000000000000;
+  for (long long power = 1;; power *= 10)
+  {
     for (long long near : {power - 1, power, power + 1})
       values.push_back(near);
+    if (power == LastPower)
+      break;
+  }
   std::string captured;
   std::string expected;
   {
