@@ -166,7 +166,7 @@ struct COstn15::CState
     if (!grid.Error.empty())
       return grid.Error;
     const auto plausible = [&grid](size_t at) {
-      return (std::fabs(grid.ShiftLon(at)) <= MaxNodeShiftRad) & (std::fabs(grid.ShiftLat(at)) <= MaxNodeShiftRad);
+      return std::fabs(grid.ShiftLon(at)) <= MaxNodeShiftRad && std::fabs(grid.ShiftLat(at)) <= MaxNodeShiftRad;
     };
     // A first look at every value, in the file's own units, which the
     // compiler does several at a time; the nodes themselves only when that

@@ -199,13 +199,13 @@ void RunningSums(uint8_t* bytes, size_t count)
     CSixteen v;
     std::memcpy(&v, bytes + i, Width);
     // Lane k gains lane k-1, then k-2 and k-3, ...: a prefix sum in four steps.
-    v += __builtin_shuffle(v, zero, CSixteen{16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14});
-    v += __builtin_shuffle(v, zero, CSixteen{16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-    v += __builtin_shuffle(v, zero, CSixteen{16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-    v += __builtin_shuffle(v, zero, CSixteen{16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7});
+    v += __builtin_shufflevector(v, zero, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14);
+    v += __builtin_shufflevector(v, zero, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13);
+    v += __builtin_shufflevector(v, zero, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);
+    v += __builtin_shufflevector(v, zero, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7);
     v += carry;
     std::memcpy(bytes + i, &v, Width);
-    carry = __builtin_shuffle(v, CSixteen{15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15});
+    carry = __builtin_shufflevector(v, v, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15);
   }
   uint8_t sum = i > 0 ? bytes[i - 1] : 0;
   for (; i < count; ++i)
