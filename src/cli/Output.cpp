@@ -1,6 +1,7 @@
 #include "cli/Output.h"
 
 #include "cli/CommandLine.h"
+#include "locator/WholeWrites.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,24 +19,6 @@ namespace
 constexpr std::size_t NumberBytes = 32;
 constexpr std::size_t JsonEscapeBytes = 6; // \u00XX
 const char HexDigits[] = "0123456789abcdef";
-
-// Writes all of it, retrying after interruptions and short writes.
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-  while (size > 0)
-  {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0)
-    {
-      if (errno == EINTR)
-        continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // Positions are mostly decimals of a few places, as people type them; their
 // shortest text is found without the general algorithm. For m < 10^15 and
@@ -189,7 +172,7 @@ void COutBuffer::Flush()
     return;
   if (Capture)
     Capture->append(Block.data(), Used);
-  else if (!WriteFailed && !WriteAll(Fd, Block.data(), Used))
+  else if (!WriteFailed && !WriteWhole(Fd, std::string_view(Block.data(), Used)))
     WriteFailed = true;
   Used = 0;
 }

@@ -1,4 +1,5 @@
 #include "locator/CacheFiles.h"
+#include "locator/WholeWrites.h"
 
 #include <cerrno>
 #include <charconv>
@@ -131,18 +132,7 @@ bool WriteCacheFile(const std::string& path, std::initializer_list<std::string_v
     return false;
   bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
   for (const std::string_view piece : pieces)
-  {
-    std::size_t done = 0;
-    while (ok && done < piece.size())
-    {
-      const ssize_t wrote = ::write(fd, piece.data() + done, piece.size() - done);
-      if (wrote < 0 && errno == EINTR)
-        continue;
-      ok = wrote > 0;
-      if (ok)
-        done += static_cast<std::size_t>(wrote);
-    }
-  }
+    ok = ok && WriteWhole(fd, piece);
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok)

@@ -1,6 +1,7 @@
 #include "sites/SiteWriter.h"
 
 #include "locator/Locator.h"
+#include "locator/WholeWrites.h"
 
 #include <array>
 #include <cerrno>
@@ -235,17 +236,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes, std::string&
   const mode_t mask = ::umask(0);
   ::umask(mask);
   (void)::fchmod(fd, 0666 & ~mask);
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size())
-  {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    ok = n > 0;
-    if (ok)
-      done += static_cast<std::size_t>(n);
-  }
+  bool ok = WriteWhole(fd, bytes);
   // The data reaches the disk before the name points at it.
   ok = ok && ::fsync(fd) == 0;
   const int savedErrno = errno;
